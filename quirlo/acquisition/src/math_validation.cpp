@@ -1,0 +1,181 @@
+// The editor's three checks of a typed expression.
+//
+// The evaluator never fails: it skips whatever it does not understand. These checks are the
+// only guard between a typed text and a silently different value, so besides the three
+// classic faults (a bad reference, a bad operator sequence, unbalanced brackets) they also
+// refuse the few texts that pass a naive look but would be read otherwise than written:
+//   - a total's channel number followed by anything but "]" or ")": the evaluator takes that
+//     character for the closing bracket, so "tot[ch2+ch3)" would be worth tot[ch2] alone;
+//   - a channel number with more digits than the evaluator reads ("ch0245" reads as ch24);
+//   - two operands side by side ("2ch3", "(1)(2)", "ch12.5"): the evaluator keeps the first
+//     and skips the rest, so these are illegal operations (a missing operator);
+//   - a number with two decimal points ("1.2.3" reads as 1.2), like "..".
+#include "quirlo/acquisition/math_validation.h"
+
+#include <cstddef>
+#include <vector>
+
+#include "quirlo/acquisition/channel_table.h"
+
+namespace quirlo::acquisition {
+
+namespace {
+
+bool IsBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
+
+// What the reference check saw, in order, for the operation check.
+enum class TToken { Number, Reference, Operator, Open, Close };
+
+struct TScan {
+  bool ok = true;
+  std::vector<TToken> tokens;
+  bool numberWithTwoPoints = false;
+};
+
+bool StartsWith(std::string_view text, std::size_t at, std::string_view word) {
+  return text.substr(at, word.size()) == word;
+}
+
+// Reads the channel number at `at` (as the evaluator does: at most `maxDigits` digits) and
+// moves `at` past it. False when there is no digit, the number is outside 1..24, or a further
+// digit follows that the evaluator would not read.
+bool ReadChannelNumber(std::string_view text, std::size_t& at, int maxDigits) {
+  int n = 0;
+  int digits = 0;
+  while (at < text.size() && IsDigit(text[at]) && digits < maxDigits) {
+    n = n * 10 + (text[at] - '0');
+    ++at;
+    ++digits;
+  }
+  if (digits == 0 || n < 1 || n > kChannelCount) return false;
+  return at >= text.size() || !IsDigit(text[at]);
+}
+
+// A total's reference: "tot[ch" / "gtot[ch", the number, and the closing "]" or ")" that
+// the evaluator skips. At the end of the text the bracket count reports what is missing.
+bool ReadTotal(std::string_view text, std::size_t& at, std::string_view prefix, int maxDigits) {
+  at += prefix.size();
+  if (!ReadChannelNumber(text, at, maxDigits)) return false;
+  if (at >= text.size()) return true;
+  if (text[at] != ']' && text[at] != ')') return false;
+  ++at;
+  return true;
+}
+
+// Check a, and the token sequence for check b.
+TScan ScanReferences(std::string_view text) {
+  TScan scan;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const char c = text[at];
+    if (IsDigit(c) || c == '.') {
+      int points = 0;
+      while (at < text.size() && (IsDigit(text[at]) || text[at] == '.')) {
+        if (text[at] == '.') ++points;
+        ++at;
+      }
+      // ".." is reported on its own by the operation check.
+      if (points > 1) scan.numberWithTwoPoints = true;
+      scan.tokens.push_back(TToken::Number);
+    } else if (IsOperator(c)) {
+      ++at;
+      scan.tokens.push_back(TToken::Operator);
+    } else if (c == '(') {
+      ++at;
+      scan.tokens.push_back(TToken::Open);
+    } else if (c == ')') {
+      ++at;
+      scan.tokens.push_back(TToken::Close);
+    } else if (StartsWith(text, at, "ch")) {
+      at += 2;
+      if (!ReadChannelNumber(text, at, 3)) return {false, {}, false};
+      scan.tokens.push_back(TToken::Reference);
+    } else if (StartsWith(text, at, "time")) {
+      at += 4;
+      scan.tokens.push_back(TToken::Reference);
+    } else if (StartsWith(text, at, "tot[ch")) {
+      if (!ReadTotal(text, at, "tot[ch", 3)) return {false, {}, false};
+      scan.tokens.push_back(TToken::Reference);
+    } else if (StartsWith(text, at, "gtot[ch")) {
+      if (!ReadTotal(text, at, "gtot[ch", 2)) return {false, {}, false};
+      scan.tokens.push_back(TToken::Reference);
+    } else {
+      return {false, {}, false};
+    }
+  }
+  return scan;
+}
+
+bool EndsOperand(TToken t) {
+  return t == TToken::Number || t == TToken::Reference || t == TToken::Close;
+}
+bool StartsOperand(TToken t) {
+  return t == TToken::Number || t == TToken::Reference || t == TToken::Open;
+}
+
+// Check b.
+bool OperationsLegal(std::string_view text, const TScan& scan) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    const char c = text[i];
+    const char next = text[i + 1];
+    if (IsOperator(c) &&
+        (next == '*' || next == '/' || next == ')' || next == '[' || next == ']'))
+      return false;
+    if ((c == '.' && next == '.') || (c == '[' && next == ']') || (c == '(' && next == ')'))
+      return false;
+  }
+  if (scan.numberWithTwoPoints) return false;
+  for (std::size_t i = 0; i + 1 < scan.tokens.size(); ++i)
+    if (EndsOperand(scan.tokens[i]) && StartsOperand(scan.tokens[i + 1])) return false;
+  return true;
+}
+
+// Check c: round and square brackets counted together over the whole text.
+bool BracketsBalanced(std::string_view text) {
+  long depth = 0;
+  for (const char c : text) {
+    if (c == '(' || c == '[') ++depth;
+    if (c == ')' || c == ']') --depth;
+  }
+  return depth == 0;
+}
+
+}  // namespace
+
+std::string NormalizeMathText(std::string_view typed) {
+  std::string out;
+  out.reserve(typed.size());
+  for (const char c : typed) {
+    if (IsBlank(c)) continue;
+    out.push_back(c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c);
+  }
+  return out;
+}
+
+TMathCheck CheckMathExpression(std::string_view normalized) {
+  const TScan scan = ScanReferences(normalized);
+  if (!scan.ok) return TMathCheck::InvalidReference;
+  if (!OperationsLegal(normalized, scan)) return TMathCheck::IllegalOperation;
+  if (!BracketsBalanced(normalized)) return TMathCheck::MissingParenthesis;
+  return TMathCheck::Ok;
+}
+
+const char* MathCheckMessage(TMathCheck check) {
+  switch (check) {
+    case TMathCheck::Ok:
+      return "";
+    case TMathCheck::InvalidReference:
+      return "The expression contains an invalid channel or function reference.";
+    case TMathCheck::IllegalOperation:
+      return "The expression contains an illegal operation.";
+    case TMathCheck::MissingParenthesis:
+      return "The expression has a missing parenthesis.";
+  }
+  return "";
+}
+
+}  // namespace quirlo::acquisition
