@@ -17,7 +17,51 @@
 #include <cstddef>
 #include <type_traits>
 
+// ---- The public part ----------------------------------------------------------------------
+
+// The print system's device mode of a printer (display-only members are carried as the
+// plain numbers they are). It lives in the global namespace, as the Win32 layer's spooler
+// calls name it there (win32/winspool.h declares it without a layout).
+struct DEVMODEW {
+  WCHAR dmDeviceName[32];
+  WORD dmSpecVersion;
+  WORD dmDriverVersion;
+  WORD dmSize;
+  WORD dmDriverExtra;
+  DWORD dmFields;
+  SHORT dmOrientation;
+  SHORT dmPaperSize;
+  SHORT dmPaperLength;     // 0.1 mm
+  SHORT dmPaperWidth;      // 0.1 mm
+  SHORT dmScale;           // percent
+  SHORT dmCopies;
+  SHORT dmDefaultSource;
+  SHORT dmPrintQuality;
+  SHORT dmColor;
+  SHORT dmDuplex;
+  SHORT dmYResolution;
+  SHORT dmTTOption;
+  SHORT dmCollate;
+  WCHAR dmFormName[32];
+  WORD dmLogPixels;
+  DWORD dmBitsPerPel;
+  DWORD dmPelsWidth;
+  DWORD dmPelsHeight;
+  DWORD dmDisplayFlags;
+  DWORD dmDisplayFrequency;  // end of the 0x0320 layout (188 bytes)
+  DWORD dmICMMethod;
+  DWORD dmICMIntent;
+  DWORD dmMediaType;
+  DWORD dmDitherType;
+  DWORD dmReserved1;
+  DWORD dmReserved2;         // end of the 0x0400 layout (212 bytes)
+  DWORD dmPanningWidth;
+  DWORD dmPanningHeight;
+};
+
 namespace keld {
+
+using ::DEVMODEW;
 
 static_assert(std::endian::native == std::endian::little, "the job settings record is little-endian");
 
@@ -104,47 +148,6 @@ inline constexpr WORD kFeedLongEdge = 0x0002;
 inline constexpr WORD kTrayMultiPurpose = 0x0002;     // wTrayFlags
 
 inline constexpr int kCCMBlockBytes = 256;            // abCCMData1/2, check byte included
-
-// ---- The public part ----------------------------------------------------------------------
-
-// The print system's device mode of a printer (display-only members are carried as the
-// plain numbers they are).
-struct DEVMODEW {
-  WCHAR dmDeviceName[kDeviceNameChars];
-  WORD dmSpecVersion;
-  WORD dmDriverVersion;
-  WORD dmSize;
-  WORD dmDriverExtra;
-  DWORD dmFields;
-  SHORT dmOrientation;
-  SHORT dmPaperSize;
-  SHORT dmPaperLength;     // 0.1 mm
-  SHORT dmPaperWidth;      // 0.1 mm
-  SHORT dmScale;           // percent
-  SHORT dmCopies;
-  SHORT dmDefaultSource;
-  SHORT dmPrintQuality;
-  SHORT dmColor;
-  SHORT dmDuplex;
-  SHORT dmYResolution;
-  SHORT dmTTOption;
-  SHORT dmCollate;
-  WCHAR dmFormName[kDeviceNameChars];
-  WORD dmLogPixels;
-  DWORD dmBitsPerPel;
-  DWORD dmPelsWidth;
-  DWORD dmPelsHeight;
-  DWORD dmDisplayFlags;
-  DWORD dmDisplayFrequency;  // end of the 0x0320 layout (188 bytes)
-  DWORD dmICMMethod;
-  DWORD dmICMIntent;
-  DWORD dmMediaType;
-  DWORD dmDitherType;
-  DWORD dmReserved1;
-  DWORD dmReserved2;         // end of the 0x0400 layout (212 bytes)
-  DWORD dmPanningWidth;
-  DWORD dmPanningHeight;
-};
 
 // ---- The private part ---------------------------------------------------------------------
 
