@@ -1,0 +1,92 @@
+#include "quirlo/acquisition/math_expressions.h"
+
+#include <algorithm>
+#include <cstring>
+#include <mutex>
+
+#include "math_program.h"
+
+namespace quirlo::acquisition {
+
+namespace {
+
+bool InRange(int channel) { return channel >= 0 && channel < kChannelCount; }
+
+// The text of a slot: up to its NUL, and never more than 79 bytes. A slot read from a
+// file may hold 80 bytes without a NUL; its text is then its first 79 bytes, the length
+// the editor allows, so the text, its tests and its evaluation all see the same bytes.
+std::string_view SlotText(const char (&slot)[kMathSlotSize]) {
+  return {slot, ::strnlen(slot, kMathTextLimit)};
+}
+
+}  // namespace
+
+struct TMathExpressions::Compiled {
+  std::array<TMathProgram, kChannelCount> program;
+};
+
+TMathExpressions::TMathExpressions(TAcquisitionState& state)
+    : s_(state), compiled_(std::make_unique<Compiled>()) {}
+
+TMathExpressions::~TMathExpressions() = default;
+
+void TMathExpressions::SetExpression(int channel, std::string_view text) {
+  if (!InRange(channel)) return;
+  char (&slot)[kMathSlotSize] = table_.Slot[channel];
+  const TMathProgram program = TMathProgram::Compile(text.substr(0, kMathTextLimit));
+  std::lock_guard lock(s_.AcquisitionLock);
+  std::memset(slot, 0, kMathSlotSize);
+  std::memcpy(slot, text.data(), std::min(text.size(), kMathTextLimit));
+  compiled_->program[static_cast<std::size_t>(channel)] = program;
+}
+
+void TMathExpressions::ClearExpression(int channel) { SetExpression(channel, {}); }
+
+std::string TMathExpressions::ExpressionText(int channel) const {
+  if (!InRange(channel)) return {};
+  std::lock_guard lock(s_.AcquisitionLock);
+  return std::string(SlotText(table_.Slot[channel]));
+}
+
+bool TMathExpressions::UsesTimeOrTotal(int channel) const {
+  const std::string text = ExpressionText(channel);
+  return text.find("time") != std::string::npos || text.find("tot") != std::string::npos;
+}
+
+bool TMathExpressions::UsesTime(int channel) const {
+  return ExpressionText(channel).find("time") != std::string::npos;
+}
+
+double TMathExpressions::Evaluate(int channel, const TMathInputs& in) const {
+  if (!InRange(channel)) return 0.0;
+  return compiled_->program[static_cast<std::size_t>(channel)].Run(in);
+}
+
+TMathTable TMathExpressions::Table() const {
+  std::lock_guard lock(s_.AcquisitionLock);
+  return table_;
+}
+
+void TMathExpressions::SetTable(const TMathTable& table) {
+  // Compiled outside the lock: a computation step need not wait for it.
+  auto fresh = std::make_unique<Compiled>();
+  for (int i = 0; i < kChannelCount; ++i) {
+    fresh->program[static_cast<std::size_t>(i)] = TMathProgram::Compile(SlotText(table.Slot[i]));
+  }
+  std::lock_guard lock(s_.AcquisitionLock);
+  table_ = table;  // bytes after a NUL are kept, so saving writes back what was read
+  compiled_ = std::move(fresh);
+}
+
+void TMathExpressions::Load(TSaver& saver) {
+  TMathTable table{};  // a missing file, or the part a short file lacks, is empty
+  saver.Load(kMathFolder, kMathFile, table);
+  SetTable(table);
+}
+
+bool TMathExpressions::Save(TSaver& saver) const {
+  const TMathTable table = Table();
+  return saver.Save(kMathFolder, kMathFile, table);
+}
+
+}  // namespace quirlo::acquisition
