@@ -21,6 +21,12 @@ void TChannelComputation::SetHooks(TComputationHooks hooks) {
   hooks_ = std::move(hooks);
 }
 
+void TChannelComputation::DetachMath() {
+  std::lock_guard lock(s_.AcquisitionLock);
+  hooks_.evaluateMath = nullptr;
+  hooks_.expressionUsesTimeOrTotal = nullptr;
+}
+
 void TChannelComputation::SetAnalogValues(const std::array<double, kAnalogInputs>& filtered) {
   // The flag is read under the lock: a replay that sets it while holding the lock knows
   // that no live step publishes after its own values.
@@ -103,7 +109,10 @@ void TChannelComputation::ComputeLocked(double dt) {
         }
         break;
       case TSourceKind::Math: {
-        const double v = hooks_.evaluateMath ? hooks_.evaluateMath(i, working_) : 0.0;
+        // Without its expression table (shut-down) a math channel reads 0; a pending reset
+        // waits, as it does for a channel of no resettable kind.
+        if (!hooks_.evaluateMath) break;
+        const double v = hooks_.evaluateMath(i, working_);
         if (st.ResetPending[i]) {
           const bool restarts =
               hooks_.expressionUsesTimeOrTotal && hooks_.expressionUsesTimeOrTotal(i);

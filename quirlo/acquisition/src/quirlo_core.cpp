@@ -26,7 +26,65 @@ void QuirloCore::SetComputationHooks(TComputationHooks hooks) {
   if (!hooks.resetTotal) {
     hooks.resetTotal = [this](int index) { calibration_.ResetTotal(index); };
   }
+  if (!hooks.evaluateMath) {
+    // Called by the step under the acquisition lock: the time is this step's, the totals
+    // are those of the steps before it.
+    hooks.evaluateMath = [this](int channel, const TChannelValueArray& working) {
+      const TChannelState& st = state_.State;
+      return math_.Evaluate(channel, TMathInputs{working, st.ElapsedTime, st.Integral});
+    };
+  }
+  if (!hooks.expressionUsesTimeOrTotal) {
+    hooks.expressionUsesTimeOrTotal = [this](int channel) {
+      return math_.UsesTimeOrTotal(channel);
+    };
+  }
   computation_.SetHooks(std::move(hooks));
+}
+
+namespace {
+bool IsChannel(int i) { return i >= 0 && i < kChannelCount; }
+}  // namespace
+
+std::string QuirloCore::ChannelName(int i) {
+  if (!IsChannel(i)) return {};
+  std::lock_guard lock(state_.AcquisitionLock);
+  return FieldText(state_.Table[i].Name);
+}
+
+double QuirloCore::ElapsedTimeValue() {
+  std::lock_guard lock(state_.AcquisitionLock);
+  return state_.State.ElapsedTime;
+}
+
+double QuirloCore::IntegralOf(int i) {
+  if (!IsChannel(i)) return 0.0;
+  std::lock_guard lock(state_.AcquisitionLock);
+  return state_.State.Integral[i];
+}
+
+bool QuirloCore::IsTotal(int i) {
+  if (!IsChannel(i)) return false;
+  std::lock_guard lock(state_.AcquisitionLock);
+  return state_.Table[i].SourceKind == static_cast<int32_t>(TSourceKind::Total);
+}
+
+bool QuirloCore::IsAnalog(int i) {
+  if (!IsChannel(i)) return false;
+  std::lock_guard lock(state_.AcquisitionLock);
+  return state_.Table[i].SourceKind == static_cast<int32_t>(TSourceKind::Analog);
+}
+
+bool QuirloCore::UsesTimeOrTotal(int i) const { return math_.UsesTimeOrTotal(i); }
+
+void QuirloCore::ZeroChannel(int i) {
+  if (!IsChannel(i)) return;
+  // Source and tare under one hold of the lock: a source change cannot slip in between
+  // and have another input zeroed.
+  std::lock_guard lock(state_.AcquisitionLock);
+  const TChannelDef& def = state_.Table[i];
+  if (def.SourceKind != static_cast<int32_t>(TSourceKind::Analog)) return;
+  calibration_.ZeroAnalogInput(def.SourceIndex);
 }
 
 std::filesystem::path QuirloCore::DataFolder() const { return saver_.FolderPath(kDataFolder); }
@@ -65,6 +123,19 @@ void QuirloCore::Startup(const SplashFn& splash) {
 
   // Acquisition box link.
   mcb_.OpenPort(options_.daqPort.value_or(kDefaultDaqPort));
+
+  // Math expression editor: the expressions of the math channels. They are read into a
+  // local table and handed over in one piece.
+  show("Restoring math settings...");
+  try {
+    TMathExpressions loaded(state_);
+    loaded.Load(saver_);
+    math_.SetTable(loaded.Table());
+    mathLoaded_ = true;
+  } catch (const SettingsFolderError& e) {
+    ui_.MessageBox(e.what(), kAppTitle, MsgIcon::Error, MsgButtons::Ok);
+  }
+  show("Backing up math settings...");
 
   // Digital, frequency and analog input setups with their filters. The frequency
   // records' quadrature mask goes to the box just opened.
@@ -114,6 +185,9 @@ void QuirloCore::Shutdown() {
     }
     SaveChannelTable(saver_, table);
   }
+  // The math editor goes with its table; math channels read 0 from the next step on.
+  if (mathLoaded_) math_.Save(saver_);
+  computation_.DetachMath();
   // The input setups and their filters save their records as they go; frames that still
   // arrive are no longer filtered or handed on. Calibration kinds whose folder failed at
   // start-up are not saved over (the stage keeps track).

@@ -64,6 +64,8 @@ TEST(qcore_Core, StartupAndShutdownInOrder) {
     core.Startup([&](const std::string& text) { splash.push_back(text); });
     EXPECT_EQ(splash, (std::vector<std::string>{"Restoring channel settings...",
                                                  "Backing up channel settings...",
+                                                 "Restoring math settings...",
+                                                 "Backing up math settings...",
                                                  "Restoring digital input settings...",
                                                  "Backing up digital input settings...",
                                                  "Restoring frequency input settings...",

@@ -3,8 +3,8 @@
 //
 // This is the hand-over point between the input stages and the channel values. The full
 // computation (math expressions, the Reset Value dialog's reset value) is filled in by the
-// math layer through the hooks below; without them a math channel reads 0 and a reset
-// total restarts from 0.
+// math layer through the hooks below; without an evaluator a math channel reads 0 (as it
+// does at shut-down, once the expression table is gone) and a reset total restarts from 0.
 //
 // Every public operation takes the acquisition lock, so frames from the timer thread, idle
 // ticks and edits from the user interface never interleave.
@@ -24,7 +24,8 @@ inline constexpr double kIdleStep = 0.05;   // s per idle tick (every 50 ms)
 
 struct TComputationHooks {
   // Value of math channel `channel`, evaluated under the acquisition lock; `working` holds
-  // this step's values for the channels before it and last step's for the others.
+  // this step's values for the channels before it and last step's for the others. Unset:
+  // every math channel reads 0, whatever its offset.
   std::function<double(int channel, const TChannelValueArray& working)> evaluateMath;
   // Whether channel's expression mentions "time" or "tot" (a reset then restarts it).
   std::function<bool(int channel)> expressionUsesTimeOrTotal;
@@ -41,6 +42,9 @@ class TChannelComputation {
   explicit TChannelComputation(TAcquisitionState& state) : s_(state) {}
 
   void SetHooks(TComputationHooks hooks);  // before the timers start
+  // Shut-down: the expression table is about to go. From the next step on every math
+  // channel reads 0 and no step calls into the table again.
+  void DetachMath();
 
   // Input stages. SetAnalogValues also ends the idle period and runs a frame step, unless
   // a replay is active (then nothing changes at all).

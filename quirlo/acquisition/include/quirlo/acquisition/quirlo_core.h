@@ -6,11 +6,14 @@
 //
 //   QuirloCore core(dispatcher, ui);
 //   core.Startup(splash);      // delimiter, "Data" folder, channel table, box port,
-//                              // calibration and filter records
+//                              // math expressions, calibration and filter records
 //   ... show the main window ...
 //   core.StartMasterTimer();   // the 20 ms cycle; the idle computation already runs
 //   ...
 //   core.Shutdown();           // delimiter, records, port, simulator, timer
+//
+// The core also owns the math expressions of the math channels: the computation evaluates
+// them through its hooks, and at shut-down, once the table is saved, math channels read 0.
 //
 // Frames from the box go through the input pipeline: calibration, then the input
 // filters, then the computation.
@@ -32,6 +35,7 @@
 #include "quirlo/acquisition/cpu_usage.h"
 #include "quirlo/acquisition/input_filters.h"
 #include "quirlo/acquisition/input_pipeline.h"
+#include "quirlo/acquisition/math_expressions.h"
 #include "quirlo/acquisition/mcb.h"
 #include "quirlo/acquisition/timer_module.h"
 #include "quirlo/platform/dispatcher.h"
@@ -63,15 +67,17 @@ class QuirloCore {
 
   // Reads the delimiter, makes sure "Data" exists (throws SettingsFolderError "Cannot
   // create <path>" otherwise: the program must not start), loads the channel table with
-  // its splash messages, opens the box port, starts the idle computation, then loads the
-  // calibration records (sending the quadrature mask to the box) and the filter records.
-  // A calibration or filter folder that cannot be made is reported and start-up goes on.
+  // its splash messages, starts the idle computation, opens the box port, loads the math
+  // expressions, then the calibration records (sending the quadrature mask to the box)
+  // and the filter records. A settings folder that cannot be made is reported and
+  // start-up goes on without that record (which is then not saved over at shut-down).
   void Startup(const SplashFn& splash = {});
   // Starts the 20 ms master timer; called once the main window is on screen.
   void StartMasterTimer();
-  // Writes the delimiter, saves the channel table (demonstration names put back first),
-  // stops filtering and saves the calibration and filter records, closes the port, the
-  // simulator feed and the timers. Safe to call twice.
+  // Writes the delimiter, saves the channel table (demonstration names put back first) and
+  // the math expressions (math channels read 0 from then on), stops filtering and saves
+  // the calibration and filter records, closes the port, the simulator feed and the
+  // timers. Safe to call twice.
   void Shutdown();
 
   // Hooks of the once-a-second jobs and the serial input poll; set before
@@ -79,8 +85,23 @@ class QuirloCore {
   TTimerHooks& TimerHooks() { return timerHooks_; }
   // Math, reset and broadcast hooks of the computation; set before Startup.
   // Without resetTotal, a total reset goes to the box link through the calibration
-  // stage (ResetTotal).
+  // stage (ResetTotal); without evaluateMath and expressionUsesTimeOrTotal, math channels
+  // use the core's expression table.
   void SetComputationHooks(TComputationHooks hooks);
+
+  // What the readouts, the calibration dialogs and the math editor ask about channel i
+  // (0..23). Out-of-range channels give "", 0 or false. Any thread.
+  std::string ChannelName(int i);
+  double ChannelValueOf(int i) const { return state_.ChannelValue.Get(i); }
+  double ElapsedTimeValue();
+  double IntegralOf(int i);
+  bool IsTotal(int i);   // its source is the total of a frequency input
+  bool IsAnalog(int i);  // its source is an analog input
+  // Its expression mentions "time" or "tot": a reset restarts it from the reset value.
+  bool UsesTimeOrTotal(int i) const;
+  // The Zero button of a readout: tares the analog input the channel reads. A channel
+  // that no longer reads an analog input zeroes nothing.
+  void ZeroChannel(int i);
 
   TAcquisitionState& State() { return state_; }
   TChannelComputation& Computation() { return computation_; }
@@ -89,6 +110,7 @@ class QuirloCore {
   TInputFilters& Filters() { return filters_; }
   TTimerModule* MasterTimer() { return timer_.get(); }
   TSaver& Saver() { return saver_; }
+  TMathExpressions& Math() { return math_; }
 
   std::filesystem::path DataFolder() const;
   std::string Delimiter() const { return state_.Delimiter.Get(); }
@@ -119,6 +141,7 @@ class QuirloCore {
   TSaver saver_;
   TAcquisitionState state_;
   TChannelComputation computation_{state_};
+  TMathExpressions math_{state_};
   TInputCalibration calibration_{state_};
   TInputFilters filters_{state_, computation_};
   TInputPipeline pipeline_{state_, calibration_, filters_};
@@ -130,6 +153,7 @@ class QuirloCore {
   bool started_ = false;
   bool delimiterRead_ = false;
   bool tableLoaded_ = false;
+  bool mathLoaded_ = false;
   bool inputsLoaded_ = false;
   bool filtersLoaded_ = false;
   bool shutDown_ = false;
