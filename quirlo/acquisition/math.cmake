@@ -22,6 +22,9 @@ project_add_benchmark(qcore_math_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/math_bench.cpp
   LIBS quirlo_acquisition)
 if(TARGET qcore_math_bench)
+  # operator new/delete are replaced by malloc/free to count allocations; g++ flags that
+  # pairing although the replacement makes it correct.
+  target_compile_options(qcore_math_bench PRIVATE -Wno-mismatched-new-delete)
   # The same 24 expressions through muparser, side by side, when it is installed.
   find_package(PkgConfig QUIET)
   if(PKG_CONFIG_FOUND)
