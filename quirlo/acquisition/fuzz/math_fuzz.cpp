@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   // The bytes go into an 80-byte slot the way a file fills one; the text is what the table
   // reads from it.
   char slot[qa::kMathSlotSize] = {};
-  std::memcpy(slot, data, std::min(size, sizeof slot));
+  if (size > 0) std::memcpy(slot, data, std::min(size, sizeof slot));
   const std::string_view text(slot, ::strnlen(slot, qa::kMathTextLimit));
 
   for (double time : {0.0, 3.25}) {

@@ -36,7 +36,7 @@ void TMathExpressions::SetExpression(int channel, std::string_view text) {
   const TMathProgram program = TMathProgram::Compile(text.substr(0, kMathTextLimit));
   std::lock_guard lock(s_.AcquisitionLock);
   std::memset(slot, 0, kMathSlotSize);
-  std::memcpy(slot, text.data(), std::min(text.size(), kMathTextLimit));
+  if (!text.empty()) std::memcpy(slot, text.data(), std::min(text.size(), kMathTextLimit));
   compiled_->program[static_cast<std::size_t>(channel)] = program;
 }
 

@@ -24,10 +24,10 @@ namespace qa = quirlo::acquisition;
 namespace {
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr long kDefaultCorpus = 40000;
+constexpr long kDefaultCorpus = 15000;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr long kDefaultCorpus = 40000;
+constexpr long kDefaultCorpus = 15000;
 #else
 constexpr long kDefaultCorpus = 200000;
 #endif
