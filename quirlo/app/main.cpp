@@ -5,7 +5,8 @@
 // the "Data" folder exists, without which the program does not start); only when the main
 // window is on screen does the 20 ms master timer start, so the first ticks never race the
 // window's construction. Shut-down runs the other way round: the window's close query, the
-// window (saving its tool bar layout), then the core (delimiter, channel table, port, timers).
+// window (saving its tool bar layout), then the core (delimiter, channel table, math
+// expressions, port, timers).
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
@@ -18,10 +19,15 @@
 #include "quirlo/acquisition/headless.h"
 #include "quirlo/acquisition/quirlo_core.h"
 #include "quirlo/platform/program_folder.h"
+#include "quirlo/presentation/channel_setup.h"
+#include "quirlo/presentation/display_link.h"
 #include "quirlo/presentation/launch_mode.h"
+#include "quirlo/presentation/math_editor.h"
 #include "quirlo/presentation/reset_value.h"
+#include "quirlo/presentation/qt/channel_setup_form.h"
 #include "quirlo/presentation/qt/input_dialog_set.h"
 #include "quirlo/presentation/qt/main_form.h"
+#include "quirlo/presentation/qt/math_forms.h"
 #include "quirlo/presentation/qt/qt_dispatcher.h"
 #include "quirlo/presentation/qt/qt_ui_service.h"
 #include "quirlo/presentation/qt/splash_form.h"
@@ -50,6 +56,9 @@ int RunWindows(int argc, char** argv) {
 
   TQtDispatcher dispatcher;
   TQtUiService ui;
+  // Names, units and the Reset/Zero buttons go to the display hub through this link; until
+  // the hub exists it leads nowhere. It outlives everything that talks to it.
+  TNullDisplayLink displayLink;
   TSplashForm splash;
   splash.show();
   splash.ShowStatus("Starting...");
@@ -67,18 +76,28 @@ int RunWindows(int argc, char** argv) {
   // The reset value chosen in the Reset Value dialog is what the computation restarts
   // totals and time-based math channels from; the computation asks for it on the timer
   // thread, so it is hooked in before anything runs.
+  // A reset of flagged channels restarts the time when one of them computes with it.
   TComputationResets resets(core.State(), core.Computation(),
-                            {[&core](int index) { core.Calibration().ResetTotal(index); }, {}});
+                            {[&core](int index) { core.Calibration().ResetTotal(index); },
+                             [&core](int channel) { return core.Math().UsesTime(channel); }});
   // Shared with the hook, so a computation step that still runs while this function unwinds
   // never reads a value that is gone.
   const auto resetLogic =
       std::make_shared<TResetValueLogic>(ui, resets, ChannelInfoOf(core.State()));
+  // The data channel assignment: it hands names and units on whenever the table is
+  // (re)loaded or renamed. Shared with the hook for the same reason as the reset value.
+  const auto channelLogic = std::make_shared<TChannelSetupLogic>(
+      core.State(), core.Math(), core.Saver(), displayLink, ui);
   acquisition::TComputationHooks computationHooks;
   computationHooks.resetValue = [resetLogic] { return resetLogic->GetResetValue(); };
+  computationHooks.namesChanged = [channelLogic] { channelLogic->BroadcastNames(); };
   core.SetComputationHooks(std::move(computationHooks));
+  TMathEditorLogic mathLogic(core.State(), core.Math(), ui, displayLink);
 
   std::unique_ptr<TMainForm> form;
   std::unique_ptr<TInputDialogSet> inputDialogs;
+  std::unique_ptr<TMathExpressionForm> mathForm;
+  std::unique_ptr<TChannelSetupForm> channelForm;
   try {
     // Without its "Data" folder the program does not start; this is known before the main
     // window restores anything of its own.
@@ -104,10 +123,22 @@ int RunWindows(int argc, char** argv) {
                                                    core.Filters(), ui, *resetLogic, form.get());
   inputDialogs->AttachTimer(core.TimerHooks(), dispatcher);
   form->SetCommandHook("ResetAll", [&inputDialogs] { inputDialogs->ResetAllTotals(); });
-  // "Setup" leads to the input setups, starting at the analog inputs; their links reach the
-  // digital and frequency inputs and every filter. The setup diagram takes this place when
-  // it exists.
-  form->SetCommandHook("EditSetup", [&inputDialogs, &form] { inputDialogs->ShowAnalogCal(form.get()); });
+  // The math editor, opened by "Math Setup" of the channel assignment, and the channel
+  // assignment itself, whose Calibrate and Filter links lead to the input dialogs. Its
+  // current value follows the master timer.
+  mathForm = std::make_unique<TMathExpressionForm>(mathLogic, form.get());
+  channelForm = std::make_unique<TChannelSetupForm>(*channelLogic, *inputDialogs, form.get());
+  channelForm->AttachTimer(core.TimerHooks(), dispatcher);
+  channelLogic->SetMathEditor(
+      [&mathForm](int channel) {
+        if (mathForm) mathForm->EditExpression(channel);
+      },
+      [&mathForm] { return mathForm && mathForm->EditorOpen(); });
+  // "Setup" leads to the channel assignment, from where every input setup is reached. The
+  // setup diagram takes this place when it exists.
+  form->SetCommandHook("EditSetup", [&channelForm, &form] {
+    channelForm->ShowChannelSetup(form.get());
+  });
   core.StartMasterTimer();
   if (options.simulator) form->Action("EditSimulator")->trigger();
   if (options.demo) form->Action("EditCTDemo")->trigger();
@@ -126,8 +157,12 @@ int RunWindows(int argc, char** argv) {
   });
 
   const int rc = app.exec();
-  // The input dialogs go before the main window that owns them; a refresh the master
-  // timer posts after that finds them gone and does nothing.
+  // The dialogs go before the main window that owns them (the channel assignment before
+  // the input dialogs it links to); a refresh the master timer posts after that finds them
+  // gone and does nothing.
+  channelLogic->SetMathEditor({}, {});
+  channelForm.reset();
+  mathForm.reset();
   inputDialogs.reset();
   form.reset();
   core.Shutdown();

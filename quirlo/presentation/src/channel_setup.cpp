@@ -115,7 +115,8 @@ TChannelShown TChannelSetupLogic::Shown() {
   std::lock_guard lock(state_.AcquisitionLock);
   const acq::TChannelDef& def = state_.Table[selected_];
   return {selected_, acq::FieldText(def.Name), acq::FieldText(def.Units),
-          def.SourceKind == K(TSourceKind::Math), TSourceTree::NodeOf(def.SourceKind, def.SourceIndex)};
+          def.SourceKind == K(TSourceKind::Math),
+          TSourceTree::NodeOf(def.SourceKind, def.SourceIndex)};
 }
 
 int TChannelSetupLogic::ChooseSource(int node) {
