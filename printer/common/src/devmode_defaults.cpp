@@ -134,7 +134,10 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
 
   // The tables are found by the name as stored, so a name longer than the field still finds
   // the model it was cut to, as every later lookup by szModelName does.
-  if (!info && p.szModelName[0]) info = GetPrinterInfo(p.szModelName);
+  if (!info && p.szModelName[0]) {
+    GetBinaryFileData(p.szModelName, nullptr);  // loads the model on first use
+    info = GetPrinterInfo(p.szModelName);
+  }
   DefaultsTable* table = p.szModelName[0] ? GetUIDefauleTBL(p.szModelName) : nullptr;
   const auto empty = std::make_unique<DefaultsTable>();
   if (!table) table = empty.get();

@@ -14,11 +14,12 @@ namespace keld {
 
 struct ModelRecord;
 
-// Fills `record` with the defaults of the model `modelName` (the model record `info` is the
-// one GetPrinterInfo returns for it; null: it is looked up). The device and model names are
-// cut to 31 characters. A model the data layer does not know still gives a valid record: the
-// fields its tables would supply are those of an empty defaults table, and the paper is the
-// country's default paper (Letter or A4). Returns 1; 0 only without a record.
+// Fills `record` with the defaults of the model `modelName`. `info` is the model record that
+// GetPrinterInfo returns for it; null: it is looked up, and the model loaded when it is not
+// yet (a name the data files do not list gets the data layer's built-in defaults). The device
+// and model names are cut to 31 characters. Without any model (empty name) the record is
+// still valid: the fields the tables would supply are those of an empty defaults table, and
+// the paper is the country's default paper (Letter or A4). Returns 1; 0 only without a record.
 int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName, LPCWSTR modelName);
 
 // The defaults of an open printer: its driver name (GetPrinterDriverW, level 2) is the model
