@@ -4,6 +4,7 @@
 #include "keld/devmode_defaults.h"
 
 #include "keld/data_layer.h"
+#include "keld/devmode_merge.h"
 #include "keld/devmode_rules.h"
 #include "keld/model_layout.h"
 #include "keld/paper_tables.h"
@@ -452,6 +453,23 @@ TEST_F(DevmodeDefaultsTest, InstalledPrinterTakesTheModelOfItsDriver) {
   EXPECT_EQ(SetDefaultQVDEVMODE(&untouched, u"Office", printer), 0) << "a closed handle";
   EXPECT_EQ(untouched.dm.dmSize, 0xCCCC);
   EXPECT_EQ(SetDefaultQVDEVMODE(nullptr, u"Office", printer), 0);
+}
+
+// The defaults and the merge are one contract: a default record merged with itself keeps
+// every byte, but for the zoom preset index that the merge derives from the scale.
+TEST_F(DevmodeDefaultsTest, DefaultRecordPassesTheMergeUnchanged) {
+  for (char16_t const* model : {kModel2100, kModel3300, kModel4500}) {
+    SCOPED_TRACE(win32::to_utf8(model));
+    QVDEVMODE expected = build(model);
+    QVDEVMODE out = expected;
+    QVDEVMODE in = expected;
+    ASSERT_EQ(MergeEnvironment(&out, &in), 1);
+    EXPECT_EQ(+out.priv.wScaleIndex, ZoomPresetIndex(expected.dm.dmScale));
+    expected.priv.wScaleIndex = out.priv.wScaleIndex;
+    auto const* want = reinterpret_cast<BYTE const*>(&expected);
+    auto const* got = reinterpret_cast<BYTE const*>(&out);
+    for (std::size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(got[i], want[i]) << "byte " << i;
+  }
 }
 
 }  // namespace
