@@ -682,11 +682,12 @@ int MergeEnvironment(QVDEVMODE* out, void* inputBytes, std::size_t byteCount) {
   TerminateStrings(*out);
   TakeDisplayFields(dm, in);
 
-  // 2. The model. The renderer's runtime finisher flag follows the installed options.
+  // 2. The model.
   ModelRecord* info = GetPrinterInfo(priv.szModelName);
-  FreeSizeLimits const* limits = info ? GetFreePaperInfo(info) : nullptr;
 
-  // 3. Layout mode, fit-to-page and installed options.
+  // 3. Layout mode, fit-to-page and installed options. The model's runtime finisher flag
+  // follows the installed options; it chooses the custom-size limits of A3 printers, so the
+  // limits are taken only after it is set.
   if (priv.dwFinishingMode > 2) priv.dwFinishingMode = 0;
   if (priv.dwFitPage & ~0x13u) priv.dwFitPage = 0;
   priv.wOptions &= kOptionsMask;
@@ -696,6 +697,7 @@ int MergeEnvironment(QVDEVMODE* out, void* inputBytes, std::size_t byteCount) {
     else
       info->wFinisherType &= static_cast<WORD>(~kFinisherInstalled);
   }
+  FreeSizeLimits const* limits = info ? GetFreePaperInfo(info) : nullptr;
 
   // 4. Duplex needs the duplex unit.
   if (priv.wOptions & kOptionDuplex) {
