@@ -68,13 +68,20 @@ TMathTable TMathExpressions::Table() const {
 }
 
 void TMathExpressions::SetTable(const TMathTable& table) {
+  // Every slot ends in a NUL from here on, so whoever takes the table (or reads the saved
+  // file) may treat a slot as a C string. That changes only a slot without any NUL, whose
+  // text is its first 79 bytes anyway; the rest of the bytes are kept as they came.
+  TMathTable terminated = table;
+  for (auto& slot : terminated.Slot) slot[kMathTextLimit] = '\0';
+
   // Compiled outside the lock: a computation step need not wait for it.
   auto fresh = std::make_unique<Compiled>();
   for (int i = 0; i < kChannelCount; ++i) {
-    fresh->program[static_cast<std::size_t>(i)] = TMathProgram::Compile(SlotText(table.Slot[i]));
+    fresh->program[static_cast<std::size_t>(i)] =
+        TMathProgram::Compile(SlotText(terminated.Slot[i]));
   }
   std::lock_guard lock(s_.AcquisitionLock);
-  table_ = table;  // bytes after a NUL are kept, so saving writes back what was read
+  table_ = terminated;
   compiled_ = std::move(fresh);
 }
 

@@ -222,7 +222,11 @@ TEST_F(qcore_Math, GarbageFileIsReadSafely) {
     EXPECT_EQ(text, garbage.substr(i * 80u, 79));
     EXPECT_EQ(Bits(math.Evaluate(i, in.View())), Bits(qa::EvaluateMathReference(text, in.View())));
   }
-  // Saving writes back the bytes as they were read.
+  // The table hands out (and saves) every slot ending in a NUL, the other bytes as read.
+  std::string terminated = garbage;
+  for (std::size_t i = 79; i < terminated.size(); i += 80) terminated[i] = '\0';
+  const qa::TMathTable table = math.Table();
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(&table), sizeof table), terminated);
   ASSERT_TRUE(math.Save(saver));
-  EXPECT_EQ(ReadFileBytes(dir.path() / "math" / "math.txt"), garbage);
+  EXPECT_EQ(ReadFileBytes(dir.path() / "math" / "math.txt"), terminated);
 }

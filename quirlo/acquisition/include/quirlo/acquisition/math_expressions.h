@@ -31,7 +31,8 @@ inline constexpr std::size_t kMathTextLimit = 79;  // characters of an expressio
 inline constexpr const char* kMathFolder = "math";
 inline constexpr const char* kMathFile = "math.txt";
 
-// The stored table: 24 NUL-terminated texts. A slot read from a file may lack its NUL.
+// The stored table: 24 NUL-terminated texts. A slot read from a file may lack its NUL;
+// its text is then its first 79 bytes, and the table keeps it with a NUL in its last byte.
 struct TMathTable {
   char Slot[kChannelCount][kMathSlotSize];
 };
