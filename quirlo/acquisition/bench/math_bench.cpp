@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cctype>
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -87,6 +88,15 @@ void BM_ComputeStep24Math(benchmark::State& st) {
   RunSteps(st, computation);
 }
 BENCHMARK(BM_ComputeStep24Math);
+
+// The same step with no source on any channel: what the step costs besides the math.
+void BM_ComputeStepNoMath(benchmark::State& st) {
+  TAcquisitionState state;
+  for (auto& def : state.Table) def.SourceKind = static_cast<int32_t>(TSourceKind::None);
+  TChannelComputation computation(state);
+  RunSteps(st, computation);
+}
+BENCHMARK(BM_ComputeStepNoMath);
 
 #ifdef QUIRLO_BENCH_MUPARSER
 // "tot[chN]" and "gtot[chN]" (with whatever character closes them) as variables "totN".
@@ -188,7 +198,10 @@ void BM_ExpressionMuparser(benchmark::State& st) {
   }
   p.DefineVar("time", &v.time);
   p.SetExpr(ForMuparser(kExpressions[st.range(0)]));
-  p.Eval();
+  // Both must compute the same thing for the comparison to mean anything.
+  const double ours = TMathProgram::Compile(kExpressions[st.range(0)])
+                          .Run({v.channels, v.time, v.integrals});
+  if (std::abs(p.Eval() - ours) > 1e-12 * std::abs(ours)) st.SkipWithError("results differ");
   for (auto _ : st) benchmark::DoNotOptimize(p.Eval());
   st.SetLabel(kExpressions[st.range(0)]);
 }
