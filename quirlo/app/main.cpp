@@ -87,7 +87,7 @@ int RunWindows(int argc, char** argv) {
   // The data channel assignment: it hands names and units on whenever the table is
   // (re)loaded or renamed. Shared with the hook for the same reason as the reset value.
   const auto channelLogic = std::make_shared<TChannelSetupLogic>(
-      core.State(), core.Math(), core.Saver(), displayLink, ui);
+      core.State(), core.Computation(), core.Math(), core.Saver(), displayLink, ui);
   acquisition::TComputationHooks computationHooks;
   computationHooks.resetValue = [resetLogic] { return resetLogic->GetResetValue(); };
   computationHooks.namesChanged = [channelLogic] { channelLogic->BroadcastNames(); };

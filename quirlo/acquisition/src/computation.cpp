@@ -170,6 +170,14 @@ bool TChannelComputation::DemoOn() const {
 
 void TChannelComputation::RestoreDemoNames() { SetDemo(false); }
 
+TChannelTable TChannelComputation::TableToSave() const {
+  std::lock_guard lock(s_.AcquisitionLock);
+  TChannelTable table = s_.Table;
+  TCoiledTubingDemo demo = demo_;  // a copy: the running demonstration stays as it is
+  demo.SwitchOff(table);
+  return table;
+}
+
 void TChannelComputation::BroadcastNames() {
   std::function<void()> broadcast;
   {

@@ -82,9 +82,15 @@ int TSourceTree::NodeOf(int32_t kind, int32_t index) {
 // --- the dialog ---------------------------------------------------------------------------
 
 TChannelSetupLogic::TChannelSetupLogic(acq::TAcquisitionState& state,
+                                       acq::TChannelComputation& computation,
                                        acq::TMathExpressions& math, TSaver& saver,
                                        TDisplayLink& display, UiService& ui)
-    : state_(state), math_(math), saver_(saver), display_(display), ui_(ui) {}
+    : state_(state),
+      computation_(computation),
+      math_(math),
+      saver_(saver),
+      display_(display),
+      ui_(ui) {}
 
 void TChannelSetupLogic::SetMathEditor(std::function<void(int)> edit,
                                        std::function<bool()> isOpen) {
@@ -215,12 +221,7 @@ std::optional<TInputTarget> TChannelSetupLogic::FilterSelected() {
 }
 
 bool TChannelSetupLogic::Done() {
-  acq::TChannelTable table;
-  {
-    std::lock_guard lock(state_.AcquisitionLock);
-    table = state_.Table;
-  }
-  return acq::SaveChannelTable(saver_, table);
+  return acq::SaveChannelTable(saver_, computation_.TableToSave());
 }
 
 std::string TChannelSetupLogic::CurrentValueText() const {

@@ -50,10 +50,11 @@ class QguiChannelSetupForm : public ::testing::Test {
   quirlo::testing::TempDir home;
   TSaver saver{home.path()};
   acq::TAcquisitionState state;
+  acq::TChannelComputation computation{state};
   acq::TMathExpressions math{state};
   TNullDisplayLink link;
   ScriptedUiService ui;
-  TChannelSetupLogic logic{state, math, saver, link, ui};
+  TChannelSetupLogic logic{state, computation, math, saver, link, ui};
   FakeInputDialogs dialogs;
   TChannelSetupForm form{logic, dialogs};
   QWidget setup;  // the window the dialog is opened from

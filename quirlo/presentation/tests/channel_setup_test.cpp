@@ -41,10 +41,11 @@ struct Fixture {
   quirlo::testing::TempDir home;
   TSaver saver{home.path()};
   acq::TAcquisitionState state;
+  acq::TChannelComputation computation{state};
   acq::TMathExpressions math{state};
   RecordingLink link;
   ScriptedUiService ui;
-  TChannelSetupLogic logic{state, math, saver, link, ui};
+  TChannelSetupLogic logic{state, computation, math, saver, link, ui};
 
   acq::TChannelDef Def(int channel) {
     std::lock_guard lock(state.AcquisitionLock);
@@ -251,9 +252,20 @@ TEST(qgui_ChannelSetup, DoneSavesTheTableAndTheValueIsShown) {
   EXPECT_EQ(acq::FieldText(stored[23].Name), "Flow");
   EXPECT_EQ(+stored[23].SourceKind, 4);
 
+  // While the demonstration runs, Done keeps the user's names in the file.
+  f.logic.SelectChannel(0);
+  f.logic.CommitName("Hookload");
+  f.computation.SetDemo(true);
+  ASSERT_TRUE(f.logic.Done());
+  ASSERT_TRUE(acq::LoadChannelTable(f.saver, stored));
+  EXPECT_EQ(acq::FieldText(stored[0].Name), "Hookload");
+  EXPECT_EQ(acq::FieldText(stored[1].Units), "Units");
+  EXPECT_EQ(acq::FieldText(f.Def(0).Name), "Weight");  // still on screen
+  EXPECT_TRUE(f.computation.DemoOn());
+
   {
     std::lock_guard lock(f.state.AcquisitionLock);
-    f.state.ChannelValue.Set(23, 12.5);
+    f.state.ChannelValue.Set(0, 12.5);
   }
   EXPECT_EQ(f.logic.CurrentValueText(), NumberText(12.5));
 }

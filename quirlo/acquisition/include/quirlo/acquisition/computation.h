@@ -70,6 +70,9 @@ class TChannelComputation {
   bool DemoOn() const;
   // Switches the demonstration off before the table is saved at shut-down.
   void RestoreDemoNames();
+  // The table as it is to be saved: while the demonstration runs, channels 1..6 carry the
+  // user's own names and units, never the demonstration's.
+  TChannelTable TableToSave() const;
   // Under the lock; for tests and the simulation's turning points.
   TCoiledTubingDemo& Demo() { return demo_; }
 

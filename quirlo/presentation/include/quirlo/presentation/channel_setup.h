@@ -20,6 +20,7 @@
 #include <string>
 
 #include "quirlo/acquisition/acquisition_state.h"
+#include "quirlo/acquisition/computation.h"
 #include "quirlo/acquisition/math_expressions.h"
 #include "quirlo/platform/ui_service.h"
 #include "quirlo/presentation/display_link.h"
@@ -91,8 +92,10 @@ struct TInputTarget {
 
 class TChannelSetupLogic {
  public:
-  TChannelSetupLogic(acquisition::TAcquisitionState& state, acquisition::TMathExpressions& math,
-                     TSaver& saver, TDisplayLink& display, UiService& ui);
+  TChannelSetupLogic(acquisition::TAcquisitionState& state,
+                     acquisition::TChannelComputation& computation,
+                     acquisition::TMathExpressions& math, TSaver& saver, TDisplayLink& display,
+                     UiService& ui);
 
   // The math editor, once it exists: edit(i) opens it for channel i; isOpen says whether it
   // is on screen (the hint then stays away). Unset, "Math Setup" does nothing.
@@ -135,7 +138,8 @@ class TChannelSetupLogic {
   // then closes as "Done" does.
   std::optional<TInputTarget> CalibrateSelected();
   std::optional<TInputTarget> FilterSelected();
-  // "Done": saves the channel table at once. False when it could not be written.
+  // "Done": saves the channel table at once (with the user's own names while the
+  // demonstration runs). False when it could not be written.
   bool Done();
 
   // The once-a-second value of the selected channel, as the numeric fields show numbers.
@@ -145,6 +149,7 @@ class TChannelSetupLogic {
   std::optional<TInputTarget> InputOfSelected(const char* refusal, const char* caption);
 
   acquisition::TAcquisitionState& state_;
+  acquisition::TChannelComputation& computation_;
   acquisition::TMathExpressions& math_;
   TSaver& saver_;
   TDisplayLink& display_;
