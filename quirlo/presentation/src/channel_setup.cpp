@@ -132,10 +132,15 @@ int TChannelSetupLogic::ChooseSource(int node) {
     // Kind, offset and expression change together: no step sees a half-made change.
     std::lock_guard lock(state_.AcquisitionLock);
     acq::TChannelDef& def = state_.Table[selected_];
+    const bool wasMath = def.SourceKind == K(TSourceKind::Math);
     def.SourceKind = choice.kind;
     def.SourceIndex = choice.index;
-    // A total starts again from the box's count, without an earlier reset's offset.
-    if (choice.kind == K(TSourceKind::Total)) state_.State.Offset[selected_] = 0.0;
+    // A total starts again from the box's count, without an earlier reset's offset. A
+    // channel that becomes a math channel does not inherit the offset of the total it was
+    // (its value would be the expression plus that total's reset value); one that already
+    // was math keeps the offset of its own last reset.
+    if (choice.kind == K(TSourceKind::Total) || (math && !wasMath))
+      state_.State.Offset[selected_] = 0.0;
     def.IsMath = math ? 1 : 0;
     if (!math) math_.ClearExpression(selected_);
   }

@@ -108,15 +108,20 @@ TEST(qgui_ChannelSetup, ChoosingASourceAssignsAndCleansUp) {
     f.state.State.Offset[4] = 7.5;
   }
 
-  // "Math Channel": the expression stays, Math Setup is enabled, the hint is armed once.
+  // "Math Channel": the expression stays, Math Setup is enabled, the hint is armed once;
+  // the offset of what the channel was before does not carry over, a math channel's own
+  // offset (its last reset) does.
   EXPECT_EQ(f.logic.ChooseSource(32), 32);
   EXPECT_EQ(f.math.ExpressionText(4), "tot[ch1]+time");
   EXPECT_EQ(f.Def(4).IsMath, 1);
+  EXPECT_DOUBLE_EQ(f.state.State.Offset[4], 0.0);
+  f.state.State.Offset[4] = 7.5;
   EXPECT_TRUE(f.logic.Shown().mathSetupEnabled);
   EXPECT_TRUE(f.logic.TakeMathHintRequest());
   EXPECT_FALSE(f.logic.TakeMathHintRequest());
   f.logic.ChooseSource(32);
   EXPECT_FALSE(f.logic.TakeMathHintRequest());  // once per run
+  EXPECT_DOUBLE_EQ(f.state.State.Offset[4], 7.5);
 
   // A total (through its group): first total, offset back to 0, expression gone.
   EXPECT_EQ(f.logic.ChooseSource(16), 17);

@@ -117,8 +117,9 @@ class TChannelSetupLogic {
 
   // A click on node `node` of the source tree, for the selected channel. Returns the node
   // that ends up selected. Rules: a group means its first child; a total starts again from
-  // offset 0; math is kind 6 index 0; any other source clears the channel's expression;
-  // IsMath follows; then the readouts refresh their Reset and Zero buttons.
+  // offset 0, and so does a channel that becomes a math channel; math is kind 6 index 0;
+  // any other source clears the channel's expression; IsMath follows; then the readouts
+  // refresh their Reset and Zero buttons.
   int ChooseSource(int node);
   // After "Math Channel" was chosen: whether the form should arm the hint (first time in
   // this run only). Consumed by the call.
