@@ -213,7 +213,6 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   p.wBandWidth_Nup = t.UDBandWidth_Nup;
   p.wBandWidth_BookLet = t.UDBandWidth_BookLet;
   p.wBandWidth = booklet ? t.UDBandWidth_BookLet : t.UDBandWidth_Nup;
-  p.wColorPrint = has(kCapResidentFont) ? Flag(t.UDcolormode != 2) : SHORT{0};
   p.wBlackGeneration = t.UDBlackFinish == 2 ? 0 : 1;
   p.wImageColorSwitch = 1;
   p.wHalftone = t.UDhalftone;
@@ -258,6 +257,10 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   dm.dmCopies = t.UDCopies;
   dm.dmScale = t.UDdmScale;
   dm.dmColor = t.UDfColor == 1 && t.UDcolormode != 2 ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
+  // The job prints in colour exactly when its public colour choice says so, on every model:
+  // a colour model without resident fonts prints in colour too, and a job without colour
+  // (UDfColor off) does not print in colour behind the application's back.
+  p.wColorPrint = Flag(dm.dmColor == DMCOLOR_COLOR);
   // Without a duplex unit the job is simplex; with one the model's duplex default stands.
   dm.dmDuplex = DMDUP_SIMPLEX;
   if (has(kCapDuplex) && (p.wOptions & kOptionDuplex) && t.UDdmDuplex >= 1 && t.UDdmDuplex <= 3)
@@ -298,7 +301,7 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   p.wSLP_MarginEff = t.UDSLP_Margin;
   p.lSLP_StartMil = SLPDotsToMil(t.UDSLP_Start);
   p.lSLP_CutMil = SLPDotsToMil(t.UDSLP_Cut);
-  p.wSLP_MarginMil = static_cast<SHORT>(SLPDotsToMil(t.UDSLP_Margin));
+  p.wSLP_MarginMil = static_cast<SHORT>(std::clamp<LONG>(SLPDotsToMil(t.UDSLP_Margin), -32768, 32767));
   MargeScreen_Black(&p);
 
   dm.dmFields = kDefaultFields;

@@ -91,11 +91,13 @@ TEST_F(DevmodeDefaultsTest, EveryModelOfTheDataSet) {
     DWORD memory;  // usable memory of the model's memory at its default resolution
   };
   // CP-2100: resident fonts, no duplex unit. CP-3300D: duplex unit and finisher installed,
-  // black-finish choices (MKK). CP-4500A3: A3 with long-edge feed, duplex unit.
+  // black-finish choices (MKK). CP-4500A3: A3 with long-edge feed, duplex unit. All three are
+  // colour printers and their jobs print in colour (wColorPrint agrees with dmColor), with or
+  // without resident fonts.
   const Expected models[] = {
       {kModel2100, 0x8F13, -3, 1, 2, 0x0000, 1, 0, 1, 2, 0x0000, 0x0001, 0, 0, 0, 2996},
-      {kModel3300, 0x9F13, -3, 1, 2, 0x0009, 0, 1, 0, 1, 0x0002, 0x0001, 0, 1, 6, 11108},
-      {kModel4500, 0x9F13, -3, 1, 2, 0x0008, 0, 1, 1, 1, 0x0000, 0x0003, 1, 1, 6, 19460},
+      {kModel3300, 0x9F13, -3, 1, 2, 0x0009, 1, 1, 0, 1, 0x0002, 0x0001, 0, 1, 6, 11108},
+      {kModel4500, 0x9F13, -3, 1, 2, 0x0008, 1, 1, 1, 1, 0x0000, 0x0003, 1, 1, 6, 19460},
   };
   for (Expected const& e : models) {
     SCOPED_TRACE(win32::to_utf8(e.model));
@@ -287,7 +289,16 @@ TEST_F(DevmodeDefaultsTest, DataFileValuesAndTheirRepairs) {
        [](QVDEVMODE const& r) {
          EXPECT_EQ(+r.dm.dmColor, DMCOLOR_MONOCHROME);
          EXPECT_EQ(+r.priv.wColorSwitch, 0);
+         EXPECT_EQ(+r.priv.wColorPrint, 0) << "the job does not print in colour behind dmColor";
        }},
+      {"monochrome colour mode without resident fonts", kModel3300, {{u"COLORMODE", u"UDcolormode", u"2"}},
+       [](QVDEVMODE const& r) {
+         EXPECT_EQ(+r.priv.wColorPrint, 0);
+         EXPECT_EQ(+r.dm.dmColor, DMCOLOR_MONOCHROME);
+       }},
+      {"a super-long margin beyond the field's range is clamped", kModel2100,
+       {{u"SUPERLONGPAPER", u"UDSLP_Margin", u"32000"}},
+       [](QVDEVMODE const& r) { EXPECT_EQ(+r.priv.wSLP_MarginMil, 32767); }},
       {"a scale in range stands", kModel2100, {{u"ETC", u"UDdmScale", u"50"}},
        [](QVDEVMODE const& r) { EXPECT_EQ(+r.dm.dmScale, 50); }},
       {"a scale out of range becomes 100", kModel2100, {{u"ETC", u"UDdmScale", u"500"}},
