@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <vector>
 
 #include "quirlo/acquisition/app_settings.h"
@@ -273,6 +275,34 @@ TEST(qgui_ChannelSetup, DoneSavesTheTableAndTheValueIsShown) {
     f.state.ChannelValue.Set(0, 12.5);
   }
   EXPECT_EQ(f.logic.CurrentValueText(), NumberText(12.5));
+}
+
+TEST(qgui_ChannelSetup, EditsWhileStepsRunOnAnotherThread) {
+  // Frames compute on the timer thread while the user assigns sources, renames channels
+  // and stores expressions; a thread checker sees every shared access under the lock.
+  Fixture f;
+  acq::TComputationHooks hooks;
+  hooks.evaluateMath = [&f](int channel, const acq::TChannelValueArray& working) {
+    const acq::TChannelState& st = f.state.State;
+    return f.math.Evaluate(channel, acq::TMathInputs{working, st.ElapsedTime, st.Integral});
+  };
+  f.computation.SetHooks(hooks);
+  std::atomic<bool> stop{false};
+  std::thread frames([&] {
+    while (!stop) f.computation.SetAnalogValues({1, 2, 3, 4, 5, 6, 7, 8});
+  });
+  for (int k = 0; k < 300; ++k) {
+    f.logic.SelectChannel(k % acq::kChannelCount);
+    f.logic.ChooseSource(k % 3 == 0 ? 17 : 32);
+    f.math.SetExpression(k % acq::kChannelCount, "ch1+time");
+    f.logic.CommitName("Channel " + std::to_string(k));
+  }
+  stop = true;
+  frames.join();
+  for (int i = 0; i < acq::kChannelCount; ++i) {
+    const acq::TChannelDef def = f.Def(i);
+    EXPECT_EQ(def.IsMath, def.SourceKind == 6 ? 1 : 0) << i;
+  }
 }
 
 }  // namespace
