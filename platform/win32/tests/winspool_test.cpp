@@ -118,6 +118,14 @@ TEST_F(Winspool, DriverInformationIsSizedThenFilledWithPathsInTheDriverDirectory
             ERROR_SUCCESS);
   EXPECT_EQ(bytes, sizeof(u"KELD.CAP\0KELD.INI\0"));
 
+  // The folder the paths name is the driver directory, which exists once asked for.
+  ASSERT_FALSE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INSUFFICIENT_BUFFER});
+  std::vector<WCHAR> folder(needed / sizeof(WCHAR));
+  ASSERT_TRUE(GetPrinterDriverDirectoryW(nullptr, nullptr, 1, reinterpret_cast<LPBYTE>(folder.data()), needed, &needed));
+  EXPECT_EQ(std::u16string(folder.data()), driver_dir());
+  EXPECT_TRUE(fs::is_directory(root().path() / "spool" / "drivers" / "w32x86" / "3"));
+
   EXPECT_FALSE(GetPrinterDriverW(h, nullptr, 4, nullptr, 0, &needed));
   EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_LEVEL});
   EXPECT_FALSE(GetPrinterDriverW(h, const_cast<LPWSTR>(u"Windows 4.0"), 2, nullptr, 0, &needed));
