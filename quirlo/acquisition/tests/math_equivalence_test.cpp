@@ -250,6 +250,9 @@ TEST(qcore_MathEquivalence, WorstCaseTextsFitTheBuffers) {
       [] { std::string s; while (s.size() < 78) s += "*-"; return s; }(),
       std::string(79, '-'),
       std::string(79, '/'),
+      // The longest program and the deepest stack a search over such texts found.
+      "/-ch1+/-(-+*-ch1/////*/)-/-(*c+/-(/-ch1+*-ch1)**/*)-*(*-(*-ch1////**/)/)+/-ch1*",
+      "11-*(c+/(--/(c-/(--*(1+/(1+-*(1-*(+-*(/(+++/(-+*(1+*(c-*(+-/-ch1)))))))))1)))))",
   };
   for (const std::string& t : texts) {
     const std::string text = t.substr(0, qa::kMathTextLimit);
