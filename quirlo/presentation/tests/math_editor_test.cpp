@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "quirlo/acquisition/channel_table.h"
+#include "quirlo/acquisition/math_validation.h"
 
 namespace quirlo::presentation {
 namespace {
@@ -113,6 +114,11 @@ TEST_F(QguiMathEditor, LongTextIsCheckedAsItWouldBeStored) {
   editor.EditExpression(4);
   EXPECT_FALSE(editor.Ok(typed));
   EXPECT_EQ(expressions.ExpressionText(4), std::string(75, '1') + "+ch1");
+}
+
+TEST(QguiMathExamples, EveryExamplePassesTheChecks) {
+  for (const TMathExample& e : kMathExamples)
+    EXPECT_EQ(acq::CheckMathExpression(e.Example), acq::TMathCheck::Ok) << e.Example;
 }
 
 TEST_F(QguiMathEditor, CancelAndClosedEditorChangeNothing) {
