@@ -123,10 +123,15 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   DEVMODEW& dm = r.dm;
   QVPRIVATE& p = r.priv;
 
-  // 1. A clean record with its names and stamps.
+  // 1. A clean record with its names and stamps. The names are taken before the record is
+  // cleared: a caller resetting a record to its defaults may pass the record's own names.
+  WCHAR model[32] = {};
+  WCHAR device[32] = {};
+  CopyName(modelName, model);
+  CopyName(deviceName, device);
   std::memset(record, 0, sizeof *record);
-  CopyName(modelName, p.szModelName);
-  CopyName(deviceName, dm.dmDeviceName);
+  std::memcpy(p.szModelName, model, sizeof model);
+  std::memcpy(dm.dmDeviceName, device, sizeof device);
   dm.dmSpecVersion = kSpecVersion;
   dm.dmDriverVersion = kDriverVersion;
   dm.dmSize = kDevmodeSize;

@@ -39,6 +39,16 @@ std::u16string_view Trimmed(std::u16string_view text) {
   return text;
 }
 
+// A file of the data directory named by a data-file value. The value names a file in that
+// directory; a folder part in it is dropped, so a value cannot reach a file elsewhere.
+std::u16string DataDirectoryFile(std::u16string_view value) {
+  value = Trimmed(value);
+  const std::size_t slash = value.find_last_of(u"/\\:");
+  if (slash != std::u16string_view::npos) value.remove_prefix(slash + 1);
+  if (value.empty() || value == u"." || value == u"..") return {};
+  return GetDataDirectory() + std::u16string(value);
+}
+
 // A key of the model's custom file, else of its model file.
 std::optional<std::u16string> ModelValue(std::u16string_view model, std::u16string_view section,
                                          std::u16string_view key) {
@@ -68,9 +78,8 @@ void StoreBlock(BYTE (&block)[kCCMBlockBytes], SHORT& lengthField, BYTE const* d
 // Reads at most kCCMMaxData bytes of a file of the data directory into a block.
 void LoadBlockFile(BYTE (&block)[kCCMBlockBytes], SHORT& lengthField, std::u16string_view fileName) {
   ClearBlock(block, lengthField);
-  fileName = Trimmed(fileName);
-  if (fileName.empty()) return;
-  const std::u16string path = GetDataDirectory() + std::u16string(fileName);
+  const std::u16string path = DataDirectoryFile(fileName);
+  if (path.empty()) return;
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return;
   BYTE data[kCCMMaxData];
@@ -263,8 +272,8 @@ void SetCCMParam_UserDefined(QVPRIVATE* priv) {
   const auto section = ReadProfileValue(cap, u"Capability", model);
   if (!section || Trimmed(*section).empty()) return;
   const auto infoName = ReadProfileValue(cap, Trimmed(*section), u"CCMInfoFile");
-  if (!infoName || Trimmed(*infoName).empty()) return;
-  const std::u16string info = GetDataDirectory() + std::u16string(Trimmed(*infoName));
+  const std::u16string info = infoName ? DataDirectoryFile(*infoName) : std::u16string();
+  if (info.empty()) return;
   const std::u16string_view set = priv->wGammaSwitch == 1 ? u"Gamma" : u"Color";
   const std::u16string level = win32::to_utf16(std::to_string(priv->wColorDensityLevel));
   LoadBlockHex(priv->abCCMData1, priv->wCCMData1Len, ReadProfileValue(info, set, u"CCMNT" + level));

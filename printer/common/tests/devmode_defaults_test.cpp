@@ -391,6 +391,13 @@ TEST_F(DevmodeDefaultsTest, NamesAreCutToTheirFields) {
   EXPECT_EQ(+unnamed.dm.dmPaperSize, 9);
 
   EXPECT_EQ(AllDefaultQVDEVMODE(nullptr, nullptr, u"x", kModel2100), 0);
+
+  // Resetting a record with its own names keeps them.
+  QVDEVMODE reset = build(kModel3300);
+  reset.dm.dmCopies = 5;
+  ASSERT_EQ(AllDefaultQVDEVMODE(&reset, nullptr, reset.dm.dmDeviceName, reset.priv.szModelName), 1);
+  const QVDEVMODE fresh = build(kModel3300);
+  EXPECT_EQ(std::memcmp(&reset, &fresh, sizeof fresh), 0);
 }
 
 // Without a model name the record still serves every reader, on the country's paper; a name

@@ -250,6 +250,17 @@ TEST_F(DevmodeModelRulesTest, PresetBlocksComeFromTheNamedFiles) {
   SetCCMParam(&p);
   EXPECT_EQ(+p.wCCMData1Len, 0);
   EXPECT_EQ(+p.wCCMData2Len, 0);
+
+  // A file name with a folder part still names a file of the driver folder.
+  std::ofstream(driver().parent_path().parent_path() / "outside.CCM", std::ios::binary) << "\x7F";
+  set_key("CP4500.INI", u"COLORMATCHING_FILE", u"Light", u"..\\..\\outside.CCM");
+  win32::profile_flush_cache();
+  SetCCMParam(&p);
+  EXPECT_EQ(+p.wCCMData1Len, 0);
+  set_key("CP4500.INI", u"COLORMATCHING_FILE", u"Light", u"sub/ZSHORT.CCM");
+  win32::profile_flush_cache();
+  SetCCMParam(&p);
+  EXPECT_EQ(+p.wCCMData1Len, 3);
 }
 
 TEST_F(DevmodeModelRulesTest, UserDefinedBlocksComeFromTheHexText) {
