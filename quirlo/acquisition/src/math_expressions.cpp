@@ -32,11 +32,13 @@ TMathExpressions::~TMathExpressions() = default;
 
 void TMathExpressions::SetExpression(int channel, std::string_view text) {
   if (!InRange(channel)) return;
-  char (&slot)[kMathSlotSize] = table_.Slot[channel];
-  const TMathProgram program = TMathProgram::Compile(text.substr(0, kMathTextLimit));
-  std::lock_guard lock(s_.AcquisitionLock);
-  std::memset(slot, 0, kMathSlotSize);
+  // The slot as it will be stored, compiled from what it will hold: a text with a NUL
+  // inside ends there, as it would after saving and loading.
+  char slot[kMathSlotSize] = {};
   if (!text.empty()) std::memcpy(slot, text.data(), std::min(text.size(), kMathTextLimit));
+  const TMathProgram program = TMathProgram::Compile(SlotText(slot));
+  std::lock_guard lock(s_.AcquisitionLock);
+  std::memcpy(table_.Slot[channel], slot, kMathSlotSize);
   compiled_->program[static_cast<std::size_t>(channel)] = program;
 }
 
@@ -48,14 +50,18 @@ std::string TMathExpressions::ExpressionText(int channel) const {
   return std::string(SlotText(table_.Slot[channel]));
 }
 
-bool TMathExpressions::UsesTimeOrTotal(int channel) const {
-  const std::string text = ExpressionText(channel);
-  return text.find("time") != std::string::npos || text.find("tot") != std::string::npos;
+// Without a copy of the text: the computation step asks this when it honours a reset.
+bool TMathExpressions::Contains(int channel, std::string_view word) const {
+  if (!InRange(channel)) return false;
+  std::lock_guard lock(s_.AcquisitionLock);
+  return SlotText(table_.Slot[channel]).find(word) != std::string_view::npos;
 }
 
-bool TMathExpressions::UsesTime(int channel) const {
-  return ExpressionText(channel).find("time") != std::string::npos;
+bool TMathExpressions::UsesTimeOrTotal(int channel) const {
+  return Contains(channel, "time") || Contains(channel, "tot");
 }
+
+bool TMathExpressions::UsesTime(int channel) const { return Contains(channel, "time"); }
 
 double TMathExpressions::Evaluate(int channel, const TMathInputs& in) const {
   if (!InRange(channel)) return 0.0;

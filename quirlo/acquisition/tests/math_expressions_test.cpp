@@ -144,6 +144,11 @@ TEST_F(qcore_Math, SlotsStoreCutAndClear) {
   EXPECT_EQ(table.Slot[23][78], '+');
   EXPECT_EQ(table.Slot[23][79], '\0');
 
+  // A text ends at a NUL inside it, as it would once saved and loaded.
+  math.SetExpression(2, std::string_view("1\0+5", 4));
+  EXPECT_EQ(math.ExpressionText(2), "1");
+  EXPECT_EQ(math.Evaluate(2, in.View()), 1.0);
+
   math.SetExpression(3, "ch1*2");
   math.ClearExpression(3);
   EXPECT_EQ(math.ExpressionText(3), "");

@@ -79,6 +79,8 @@ class TMathExpressions {
 
  private:
   struct Compiled;
+  bool Contains(int channel, std::string_view word) const;
+
   TAcquisitionState& s_;
   TMathTable table_{};
   std::unique_ptr<Compiled> compiled_;
