@@ -24,17 +24,13 @@
 #pragma once
 
 #include "win32/base.h"
+#include "win32/error.h"
 
 // The public job-settings record. The layer only passes it through (as bytes: dmSize plus
 // dmDriverExtra long, both read from their offsets 68 and 70); its layout belongs to the
 // printer code that defines it.
 struct DEVMODEW;
 using LPDEVMODEW = DEVMODEW*;
-
-inline constexpr LONG ERROR_INVALID_LEVEL = 124;
-inline constexpr LONG ERROR_INVALID_ENVIRONMENT = 1805;
-inline constexpr LONG ERROR_PRINTER_DRIVER_ALREADY_INSTALLED = 1795;
-inline constexpr LONG ERROR_PRINTER_ALREADY_EXISTS = 1802;
 
 // Access rights of OpenPrinterW (accepted; the machine has one user).
 inline constexpr DWORD PRINTER_ACCESS_ADMINISTER = 0x00000004;
