@@ -55,8 +55,12 @@ std::u16string_view FieldText(WCHAR const (&field)[N]) {
 
 SHORT Flag(bool on) { return on ? 1 : 0; }
 
+// Copies a name into a 32-unit field, cut to 31 units. The name is read no further than that:
+// a caller may pass the field of another record, which can fill all 32 units without a NUL.
 void CopyName(LPCWSTR name, WCHAR (&field)[32]) {
-  win32::copy_truncated(name ? std::u16string_view(name) : std::u16string_view(), field, std::size(field));
+  std::size_t n = 0;
+  while (name && n + 1 < std::size(field) && name[n] != u'\0') ++n;
+  win32::copy_truncated(std::u16string_view(name ? name : u"", n), field, std::size(field));
 }
 
 // Sets the paper's dimensions in the public part. The custom sizes carry the stored custom
@@ -218,6 +222,10 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   p.wBandWidth_Nup = t.UDBandWidth_Nup;
   p.wBandWidth_BookLet = t.UDBandWidth_BookLet;
   p.wBandWidth = booklet ? t.UDBandWidth_BookLet : t.UDBandWidth_Nup;
+  // Colour printing starts on only on models with resident fonts (unless the colour mode is
+  // monochrome); on the others it starts off until the image page's colour-mode buttons or a
+  // merged switch of dmColor to colour turn it on.
+  p.wColorPrint = has(kCapResidentFont) ? Flag(t.UDcolormode != 2) : SHORT{0};
   p.wBlackGeneration = t.UDBlackFinish == 2 ? 0 : 1;
   p.wImageColorSwitch = 1;
   p.wHalftone = t.UDhalftone;
@@ -262,10 +270,6 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   dm.dmCopies = t.UDCopies;
   dm.dmScale = t.UDdmScale;
   dm.dmColor = t.UDfColor == 1 && t.UDcolormode != 2 ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
-  // The job prints in colour exactly when its public colour choice says so, on every model:
-  // a colour model without resident fonts prints in colour too, and a job without colour
-  // (UDfColor off) does not print in colour behind the application's back.
-  p.wColorPrint = Flag(dm.dmColor == DMCOLOR_COLOR);
   // Without a duplex unit the job is simplex; with one the model's duplex default stands.
   dm.dmDuplex = DMDUP_SIMPLEX;
   if (has(kCapDuplex) && (p.wOptions & kOptionDuplex) && t.UDdmDuplex >= 1 && t.UDdmDuplex <= 3)

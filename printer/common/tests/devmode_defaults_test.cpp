@@ -16,6 +16,7 @@
 #include <win32/text.h>
 #include <win32/winspool.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <functional>
@@ -91,13 +92,13 @@ TEST_F(DevmodeDefaultsTest, EveryModelOfTheDataSet) {
     DWORD memory;  // usable memory of the model's memory at its default resolution
   };
   // CP-2100: resident fonts, no duplex unit. CP-3300D: duplex unit and finisher installed,
-  // black-finish choices (MKK). CP-4500A3: A3 with long-edge feed, duplex unit. All three are
-  // colour printers and their jobs print in colour (wColorPrint agrees with dmColor), with or
-  // without resident fonts.
+  // black-finish choices (MKK). CP-4500A3: A3 with long-edge feed, duplex unit. All three
+  // offer colour (dmColor 2), but colour printing starts on only on the model with resident
+  // fonts.
   const Expected models[] = {
       {kModel2100, 0x8F13, -3, 1, 2, 0x0000, 1, 0, 1, 2, 0x0000, 0x0001, 0, 0, 0, 2996},
-      {kModel3300, 0x9F13, -3, 1, 2, 0x0009, 1, 1, 0, 1, 0x0002, 0x0001, 0, 1, 6, 11108},
-      {kModel4500, 0x9F13, -3, 1, 2, 0x0008, 1, 1, 1, 1, 0x0000, 0x0003, 1, 1, 6, 19460},
+      {kModel3300, 0x9F13, -3, 1, 2, 0x0009, 0, 1, 0, 1, 0x0002, 0x0001, 0, 1, 6, 11108},
+      {kModel4500, 0x9F13, -3, 1, 2, 0x0008, 0, 1, 1, 1, 0x0000, 0x0003, 1, 1, 6, 19460},
   };
   for (Expected const& e : models) {
     SCOPED_TRACE(win32::to_utf8(e.model));
@@ -289,7 +290,7 @@ TEST_F(DevmodeDefaultsTest, DataFileValuesAndTheirRepairs) {
        [](QVDEVMODE const& r) {
          EXPECT_EQ(+r.dm.dmColor, DMCOLOR_MONOCHROME);
          EXPECT_EQ(+r.priv.wColorSwitch, 0);
-         EXPECT_EQ(+r.priv.wColorPrint, 0) << "the job does not print in colour behind dmColor";
+         EXPECT_EQ(+r.priv.wColorPrint, 1) << "a model with resident fonts starts in colour printing";
        }},
       {"monochrome colour mode without resident fonts", kModel3300, {{u"COLORMODE", u"UDcolormode", u"2"}},
        [](QVDEVMODE const& r) {
@@ -391,6 +392,15 @@ TEST_F(DevmodeDefaultsTest, NamesAreCutToTheirFields) {
   EXPECT_EQ(+unnamed.dm.dmPaperSize, 9);
 
   EXPECT_EQ(AllDefaultQVDEVMODE(nullptr, nullptr, u"x", kModel2100), 0);
+
+  // Names that fill all 32 units without a NUL (the fields of a foreign record) are read no
+  // further than the 31 units kept.
+  const auto unterminated = std::make_unique<WCHAR[]>(32);
+  std::fill_n(unterminated.get(), 32, u'N');
+  QVDEVMODE cut;
+  ASSERT_EQ(AllDefaultQVDEVMODE(&cut, GetPrinterInfo(kModel2100), unterminated.get(), unterminated.get()), 1);
+  EXPECT_EQ(text(cut.dm.dmDeviceName, 32), std::u16string(31, u'N'));
+  EXPECT_EQ(text(cut.priv.szModelName, 32), std::u16string(31, u'N'));
 
   // Resetting a record with its own names keeps them.
   QVDEVMODE reset = build(kModel3300);
