@@ -7,7 +7,9 @@
 //   bytes 11-18   the free-form output's size fields, likewise
 //   the rest      the input record, exactly as long as it is
 // Whatever the bytes, converting into the driver's own 1772-byte record must give that record
-// its own size fields, and the other conversions must keep within their buffers and say so.
+// its own size fields, converting in place must give what converting into another buffer gives,
+// and the other conversions must keep within their buffers, say so, and write nothing when
+// they refuse.
 #include "keld/devmode_convert.h"
 
 #include <win32/error.h>
@@ -100,6 +102,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Header h = ReadHeader(out.get());
       Check(h.spec == kSpecVersion320 && h.size == kDevmodeSize320 && h.extra == kDriverExtra);
     }
+
+    // The same with one buffer for input and output: the input's own private part still
+    // arrives behind the shorter public part.
+    const std::size_t shared = inBytes > size351 ? inBytes : size351;
+    auto both = Block(shared, 0);
+    if (inBytes) std::memcpy(both.get(), in.get(), inBytes);
+    needed = static_cast<LONG>(size351);
+    Check(CommonDrvConvertDevmode(u"Fuzz", both.get(), inBytes, both.get(), &needed, CDM_CONVERT351, &driver) ==
+          result);
+    if (result == 1) {
+      const Header hin = ReadHeader(in.get());
+      std::size_t privateBytes = hin.size >= inBytes ? 0 : inBytes - hin.size;
+      if (privateBytes > hin.extra) privateBytes = hin.extra;
+      if (privateBytes > kDriverExtra) privateBytes = kDriverExtra;
+      Check(std::memcmp(both.get() + kDevmodeSize320, in.get() + hin.size, privateBytes) == 0);
+    }
   }
 
   // Into a free-form output: the count stays within both buffers.
@@ -128,6 +146,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const Header h = ReadHeader(out.get());
       Check(std::size_t{h.size} + h.extra <= freeBytes);
       Check(CheckDevmodeVersion(out.get(), freeBytes) != 0);
+    } else {
+      for (std::size_t i = 0; i < freeBytes; ++i) Check(out[i] == 0x5A);  // a refusal writes nothing
     }
   }
   return 0;

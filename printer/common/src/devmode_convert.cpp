@@ -7,6 +7,7 @@
 #include <win32/error.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -68,11 +69,8 @@ int Fail(DWORD error) {
 
 bool Holds(const LONG* needed, std::size_t size) { return *needed >= 0 && static_cast<std::size_t>(*needed) >= size; }
 
-}  // namespace
-
-WORD CheckDevmodeVersion(const void* dm, std::size_t bytes) {
-  if (!dm || bytes < kDevmodeHeaderBytes) return 0;
-  const WORD size = ReadWord(dm, kSizeAt);
+// The version a record of this public size and stamp has; 0 when it is no record.
+WORD EffectiveVersion(WORD size, WORD specVersion) {
   if (size < kDevmodeHeaderBytes) return 0;
   switch (size) {
     case kDevmodeSize320:
@@ -82,8 +80,15 @@ WORD CheckDevmodeVersion(const void* dm, std::size_t bytes) {
     case kDevmodeSize:
       return kSpecVersion;
     default:
-      return ReadWord(dm, kSpecVersionAt);
+      return specVersion;
   }
+}
+
+}  // namespace
+
+WORD CheckDevmodeVersion(const void* dm, std::size_t bytes) {
+  if (!dm || bytes < kDevmodeHeaderBytes) return 0;
+  return EffectiveVersion(ReadWord(dm, kSizeAt), ReadWord(dm, kSpecVersionAt));
 }
 
 WORD CheckDevmodeVersion(const DEVMODEW* dm) { return CheckDevmodeVersion(dm, dm ? sizeof(DEVMODEW) : 0); }
@@ -116,11 +121,13 @@ int ConvertDevmodeOut(const void* in, std::size_t inBytes, const void* ref, std:
   hin.size = static_cast<WORD>(ein.publicBytes);
   hin.driverExtra = static_cast<WORD>(ein.privateBytes);
 
+  // With or without a reference, a shape that would make no record (a public part cut by its
+  // buffer to no known size, stamped "none") is refused before the output is touched.
   if (!ref) {
     const std::size_t total = ein.publicBytes + ein.privateBytes;
-    if (total > outBytes) return 0;
+    if (!EffectiveVersion(hin.size, hin.specVersion) || total > outBytes) return 0;
     std::memmove(out, in, total);
-    WriteHeader(out, {ReadWord(in, kSpecVersionAt), hin.driverVersion, hin.size, hin.driverExtra});
+    WriteHeader(out, hin);
     return 1;
   }
 
@@ -141,7 +148,7 @@ int ConvertDevmodeOut(const void* in, std::size_t inBytes, const void* ref, std:
     hout.driverExtra = href.driverExtra;
     hout.driverVersion = href.driverVersion;
   }
-  if (std::size_t{hout.size} + hout.driverExtra > outBytes) return 0;
+  if (!EffectiveVersion(hout.size, hout.specVersion) || std::size_t{hout.size} + hout.driverExtra > outBytes) return 0;
   // The output may be the input itself (handing a record out in place): work from a copy.
   const std::vector<BYTE> copy(static_cast<const BYTE*>(in), static_cast<const BYTE*>(in) + inBytes);
   WriteHeader(out, hout);
@@ -173,6 +180,14 @@ int CommonDrvConvertDevmode(LPCWSTR, const void* in, std::size_t inBytes, void* 
         return Fail(ERROR_INSUFFICIENT_BUFFER);
       }
       if (!CheckDevmodeVersion(in, inBytes)) return Fail(ERROR_INVALID_PARAMETER);
+      // Stamping the output changes the input too when the caller's buffers overlap (one buffer
+      // for both): convert from a copy then.
+      std::vector<BYTE> copy;
+      const auto inAt = reinterpret_cast<std::uintptr_t>(in), outAt = reinterpret_cast<std::uintptr_t>(out);
+      if (inAt < outAt + size && outAt < inAt + inBytes) {
+        copy.assign(static_cast<const BYTE*>(in), static_cast<const BYTE*>(in) + inBytes);
+        in = copy.data();
+      }
       WriteHeader(out, {kSpecVersion320, versions->driverVersion, kDevmodeSize320, versions->privateSize});
       ConvertDevmode(in, inBytes, out, size);
       *needed = static_cast<LONG>(size);

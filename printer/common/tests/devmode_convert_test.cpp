@@ -191,6 +191,15 @@ TEST(DevmodeConvert, HandingOutWithoutReferenceCopiesWhatTheInputReallyHolds) {
   EXPECT_EQ(ConvertDevmodeOut(noRecord.data(), noRecord.size(), nullptr, 0, out.data(), out.size()), 0);
   EXPECT_EQ(small, std::vector<BYTE>(1771, 0xEE));
 
+  // An input cut by its buffer to a public part of no known size whose stamp says "none" makes
+  // no record: refused before anything is written.
+  const auto unstamped = Record({0x0000, 0x0400, 220, 1552}, 0, 6);
+  const auto ref = Record({0x0401, 0x0400, 220, 1552}, 220);
+  std::vector<BYTE> untouched(1772, 0xEE);
+  EXPECT_EQ(ConvertDevmodeOut(unstamped.data(), 150, ref.data(), ref.size(), untouched.data(), untouched.size()), 0);
+  EXPECT_EQ(ConvertDevmodeOut(unstamped.data(), 150, nullptr, 0, untouched.data(), untouched.size()), 0);
+  EXPECT_EQ(untouched, std::vector<BYTE>(1772, 0xEE));
+
   // An input that claims more than its buffer holds goes out with the sizes it has.
   std::vector<BYTE> shortOut(1772, 0xEE);
   ASSERT_EQ(ConvertDevmodeOut(in.data(), 1000, nullptr, 0, shortOut.data(), shortOut.size()), 1);
@@ -250,6 +259,17 @@ TEST(DevmodeConvert, TheSpoolerRequestSizesConvertsOrLeavesTheDefaultToTheDriver
       EXPECT_TRUE(SameBytes(out, 188, in, 220, 1552));
     }
   }
+
+  // The spooler may hand the same buffer in and out: the NT 3.51 shape still takes the input's
+  // own private part, moved up behind the shorter public part.
+  auto inPlace = in;
+  LONG inPlaceSize = 1772;
+  ASSERT_EQ(CommonDrvConvertDevmode(u"Office", inPlace.data(), inPlace.size(), inPlace.data(), &inPlaceSize,
+                                    CDM_CONVERT351, &driver),
+            1);
+  EXPECT_EQ(HeaderOf(inPlace).size, 188);
+  EXPECT_TRUE(SameBytes(inPlace, 72, in, 72, 116));
+  EXPECT_TRUE(SameBytes(inPlace, 188, in, 220, 1552));
 
   LONG needed = 1772;
   auto out = Record({0x0401, 0x0400, 220, 1552});

@@ -51,8 +51,10 @@ LONG ConvertDevmode(const void* in, std::size_t inBytes, void* out, std::size_t 
 // takes the smaller of the two public sizes with the dmSpecVersion of the record that has it,
 // and the smaller private size with the dmDriverVersion of the record that has it, then
 // ConvertDevmode fills it. Without one, the input is copied whole. Sizes of the input count
-// as far as its buffer holds them. Returns 1, or 0 when the input or reference is no record or
-// the output buffer is too small for the record it would hold (nothing written then).
+// as far as its buffer holds them. Returns 1, or 0 when the input or reference is no record,
+// when what the output would hold is no record (an input cut by its buffer to a public part of
+// no known size, stamped 0), or when the output buffer is too small for it (nothing written
+// then). The output may be the input.
 int ConvertDevmodeOut(const void* in, std::size_t inBytes, const void* ref, std::size_t refBytes, void* out,
                       std::size_t outBytes);
 
@@ -61,7 +63,8 @@ int ConvertDevmodeOut(const void* in, std::size_t inBytes, const void* ref, std:
 //   CDM_CONVERT: `out` must be a record whose dmSize + dmDriverExtra fits *needed; it is filled by
 //     ConvertDevmode and *needed becomes that sum.
 //   CDM_CONVERT351: the output is stamped 0x0320, dmSize 188, the driver's version and private
-//     size, then filled by ConvertDevmode; *needed becomes 188 + the private size.
+//     size, then filled by ConvertDevmode; *needed becomes 188 + the private size. The input and
+//     output may be one buffer.
 //   CDM_DRIVER_DEFAULT: *needed becomes the driver's public + private size; when the buffer holds
 //     that, the result is 2 and the caller builds the default record.
 // Returns 1 done; 0 failed with the thread's last error ERROR_INSUFFICIENT_BUFFER (buffer too
