@@ -182,10 +182,9 @@ void TChannelSetupForm::ShowSelected() {
 }
 
 void TChannelSetupForm::ChooseNode(int node) {
-  const int selected = logic_.ChooseSource(node);
+  logic_.ChooseSource(node);  // the stored source shows the node it selects
   hint_->hide();
   ShowSelected();
-  if (NodeItem(selected)) tree_->setCurrentItem(NodeItem(selected));
   if (logic_.TakeMathHintRequest()) hintTimer_->start(kMathHintDelayMs);
 }
 
