@@ -151,6 +151,15 @@ std::size_t devmode_bytes(void const* devmode) {
   return std::size_t{size} + extra;
 }
 
+// A record given as a printer's default settings must at least hold its own size fields: the
+// stored copy is dmSize + dmDriverExtra bytes long, and whoever reads it back starts with them.
+bool valid_devmode(void const* devmode) {
+  if (!devmode) return true;
+  WORD size = 0;
+  std::memcpy(&size, static_cast<BYTE const*>(devmode) + kDmSizeOffset, 2);
+  return size >= kDmDriverExtraOffset + 2;
+}
+
 std::shared_ptr<PrinterHandle> printer_of(HANDLE handle) { return win32::handle_get_as<PrinterHandle>(handle); }
 
 // Opens the printer's key; the error code as the spooler reports it.
@@ -316,7 +325,7 @@ HANDLE AddPrinterW(LPCWSTR, DWORD level, LPBYTE printer_info) {
   PRINTER_INFO_2W info{};
   if (printer_info) std::memcpy(&info, printer_info, sizeof info);
   DWORD error = ERROR_SUCCESS;
-  if (!printer_info || !info.pDriverName) error = ERROR_INVALID_PARAMETER;
+  if (!printer_info || !info.pDriverName || !valid_devmode(info.pDevMode)) error = ERROR_INVALID_PARAMETER;
   else if (!valid_name(info.pPrinterName)) error = ERROR_INVALID_PRINTER_NAME;
   else if (!driver_installed(info.pDriverName)) error = ERROR_UNKNOWN_PRINTER_DRIVER;
   std::u16string const name = error ? std::u16string() : std::u16string(win32::wview(info.pPrinterName));
@@ -412,6 +421,7 @@ BOOL SetPrinterW(HANDLE printer, DWORD level, LPBYTE printer_info, DWORD command
   if (!printer_info) return fail(ERROR_INVALID_PARAMETER);
   PRINTER_INFO_2W info{};
   std::memcpy(&info, printer_info, sizeof info);
+  if (!valid_devmode(info.pDevMode)) return fail(ERROR_INVALID_PARAMETER);
   if (info.pDriverName && !driver_installed(info.pDriverName)) return fail(ERROR_UNKNOWN_PRINTER_DRIVER);
   LSTATUS rc = store_printer_details(key.get(), info);
   if (rc == ERROR_SUCCESS) rc = write_dword(key.get(), u"Attributes", info.Attributes);

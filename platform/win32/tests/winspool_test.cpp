@@ -219,6 +219,25 @@ TEST_F(Winspool, DefaultSettingsTravelWithThePrinterAtTheirOwnSize) {
   EXPECT_EQ(reinterpret_cast<BYTE const*>(info->pDevMode) + second.size(), reinterpret_cast<BYTE const*>(info->pPrinterName))
       << "the record takes its own size, no more";
 
+  // A record too short to hold its own size fields is refused and the stored one stays, for a
+  // printer being changed as for one being added.
+  std::vector<BYTE> stub = devmode(220, 0);
+  WORD const tiny = 71;
+  std::memcpy(&stub[68], &tiny, 2);
+  change.pDevMode = reinterpret_cast<LPDEVMODEW>(stub.data());
+  change.pPrintProcessor = const_cast<LPWSTR>(u"KELDPP3");
+  SetLastError(0);
+  EXPECT_FALSE(SetPrinterW(h, 2, reinterpret_cast<LPBYTE>(&change), 0));
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+  info = read_back(buffer);
+  EXPECT_EQ(std::u16string(info->pPrintProcessor), u"KELDPP2") << "nothing of the refused change is kept";
+  ASSERT_NE(info->pDevMode, nullptr);
+  EXPECT_EQ(std::memcmp(info->pDevMode, second.data(), second.size()), 0);
+  EXPECT_EQ(add_printer(u"Stub", kModel, stub.data()), nullptr);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_INVALID_PARAMETER});
+  HANDLE none = nullptr;
+  EXPECT_FALSE(OpenPrinterW(u"Stub", &none, nullptr));
+
   // The directory publication request of the property sheet is accepted; a made-up one is not.
   PRINTER_INFO_7W publish{nullptr, DSPRINT_UPDATE};
   EXPECT_TRUE(SetPrinterW(h, 7, reinterpret_cast<LPBYTE>(&publish), 0));

@@ -125,7 +125,9 @@ BOOL GetPrinterDriverDirectoryW(LPCWSTR server, LPCWSTR environment, DWORD level
 // Installs a printer (level 2): pPrinterName and pDriverName are required, the driver must be
 // installed (ERROR_UNKNOWN_PRINTER_DRIVER), the name must be new (ERROR_PRINTER_ALREADY_EXISTS).
 // pDevMode, when given, is stored as the printer's default settings (dmSize + dmDriverExtra
-// bytes). Returns an open handle of the new printer, or null.
+// bytes); a record whose dmSize does not cover its own size fields (72 bytes) is refused with
+// ERROR_INVALID_PARAMETER, here and in SetPrinterW. Returns an open handle of the new printer,
+// or null.
 HANDLE AddPrinterW(LPCWSTR server, DWORD level, LPBYTE printer_info);
 // Removes the printer and its data values; the handle must still be closed.
 BOOL DeletePrinter(HANDLE printer);
