@@ -11,6 +11,7 @@
 
 #include "quirlo/acquisition/app_settings.h"
 #include "quirlo/presentation/input_text.h"
+#include "quirlo/presentation/reset_value.h"
 #include "../../platform/tests/temp_dir.h"
 
 namespace quirlo::presentation {
@@ -275,6 +276,54 @@ TEST(qgui_ChannelSetup, DoneSavesTheTableAndTheValueIsShown) {
     f.state.ChannelValue.Set(0, 12.5);
   }
   EXPECT_EQ(f.logic.CurrentValueText(), NumberText(12.5));
+}
+
+TEST(qgui_ChannelSetup, ResetOfFlaggedChannelsRestartsTimeOnlyForATimeExpression) {
+  // The Reset Channels dialog's request (next step) over real expressions: a flagged
+  // "time" channel restarts the time and shows 0 for one step, then the reset value plus
+  // the seconds since; flagging only a channel without "time" leaves the time running.
+  struct Row {
+    const char* flagged;  // expression of channel 1, the only one flagged
+    bool restarts;
+  };
+  const Row rows[] = {{"time*2", true}, {"ch3+1", false}, {"tot[ch3]", false}};
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.flagged);
+    Fixture f;
+    acq::TComputationHooks hooks;
+    hooks.evaluateMath = [&f](int channel, const acq::TChannelValueArray& working) {
+      const acq::TChannelState& st = f.state.State;
+      return f.math.Evaluate(channel, acq::TMathInputs{working, st.ElapsedTime, st.Integral});
+    };
+    hooks.expressionUsesTimeOrTotal = [&f](int ch) { return f.math.UsesTimeOrTotal(ch); };
+    hooks.resetValue = [] { return 100.0; };
+    f.computation.SetHooks(hooks);
+    TComputationResets resets(f.state, f.computation,
+                              {{}, [&f](int ch) { return f.math.UsesTime(ch); }});
+    f.logic.SelectChannel(0);
+    f.logic.ChooseSource(32);
+    f.math.SetExpression(0, "time");
+    f.logic.SelectChannel(1);
+    f.logic.ChooseSource(32);
+    f.math.SetExpression(1, r.flagged);
+    for (int k = 0; k < 10; ++k) f.computation.ComputeStep(acq::kFrameStep);
+
+    TResetFlags flags{};
+    flags[1] = 1;
+    resets.RequestResets(flags, kResetModeNextStep, 100.0);
+    EXPECT_EQ(f.state.State.RestartTime, r.restarts ? 1 : 0);
+    f.computation.ComputeStep(acq::kFrameStep);
+    const double time = f.state.ChannelValue.Get(0);
+    EXPECT_NEAR(time, r.restarts ? 0.0 : 0.20, 1e-9);
+    if (r.restarts) {
+      EXPECT_DOUBLE_EQ(f.state.ChannelValue.Get(1), 0.0);
+    }
+    for (int k = 0; k < 5; ++k) f.computation.ComputeStep(acq::kFrameStep);
+    if (r.restarts) {
+      EXPECT_NEAR(f.state.ChannelValue.Get(1), 100 + 2 * 0.10, 1e-9);
+    }
+    EXPECT_EQ(f.state.State.ResetPending[1], 0);
+  }
 }
 
 TEST(qgui_ChannelSetup, EditsWhileStepsRunOnAnotherThread) {
