@@ -142,6 +142,8 @@ TEST_F(DevmodeMergeTest, PublicFieldsAreTakenWhenNamedAndReplacedWhenOutOfRange)
        [](auto& out) { EXPECT_EQ(out.dm.dmTTOption, 2); }},
       {"TrueType option 3", kModel3300, DM_TTOPTION, [](auto& in) { in.dm.dmTTOption = 3; },
        [](auto& out) { EXPECT_EQ(out.dm.dmTTOption, 3); }},
+      {"TrueType option 0 not named is still checked", kModel3300, 0, [](auto& in) { in.dm.dmTTOption = 0; },
+       [](auto& out) { EXPECT_EQ(out.dm.dmTTOption, 2); }},
       {"colour to monochrome", kModel3300, DM_COLOR, [](auto& in) { in.dm.dmColor = 1; },
        [](auto& out) {
          EXPECT_EQ(out.dm.dmColor, 1);
@@ -441,7 +443,7 @@ TEST_F(DevmodeMergeTest, PrivatePartIsTakenOverOnlyFromThisDriversRecord) {
       if (r.edit) r.edit(i);
     });
     std::vector<unsigned char> bytes(r.bytes);
-    std::memcpy(bytes.data(), &in, std::min(r.bytes, sizeof in));
+    if (!bytes.empty()) std::memcpy(bytes.data(), &in, std::min(r.bytes, sizeof in));
     QVDEVMODE out = Merge(kModel3300, bytes.data(), bytes.size());
     EXPECT_EQ(out.dm.dmCopies, 7);  // public fields count in any case
     EXPECT_EQ(out.priv.wTonerSave == 2, r.taken);
@@ -468,7 +470,7 @@ TEST_F(DevmodeMergeTest, InputsOfAnyLengthAreReadOnlyAsFarAsTheyGo) {
       i.dm.dmCopies = 263;  // both bytes differ from any value a cut-off copy could give
     });
     std::vector<unsigned char> bytes(r.bytes);
-    std::memcpy(bytes.data(), &in, std::min(r.bytes, sizeof in));
+    if (!bytes.empty()) std::memcpy(bytes.data(), &in, std::min(r.bytes, sizeof in));
     QVDEVMODE out = Merge(kModel3300, bytes.data(), bytes.size());
     EXPECT_EQ(out.dm.dmCopies == 263, r.copiesTaken);
   }
@@ -552,6 +554,19 @@ TEST_F(DevmodeMergeTest, PapersAreCoercedToWhatTheModelCanPrint) {
          i.dm.dmPaperLength = 2600;
        },
        [&](auto& o) { EXPECT_EQ(o.dm.dmPaperSize, defaults.dm.dmPaperSize); }},
+      // The A3 printer's custom sizes are narrower with its finisher installed.
+      {"custom size with the finisher", kModel4500, DM_PAPERSIZE,
+       [&](auto& i) {
+         paper(256, 3200, 4000)(i);
+         i.priv.wOptions |= kOptionFinisher;
+       },
+       [](auto& o) { EXPECT_EQ(o.dm.dmPaperWidth, 2970); }},
+      {"custom size without the finisher", kModel4500, DM_PAPERSIZE,
+       [&](auto& i) {
+         paper(256, 3200, 4000)(i);
+         i.priv.wOptions &= ~kOptionFinisher;
+       },
+       [](auto& o) { EXPECT_EQ(o.dm.dmPaperWidth, 3200); }},
       {"user paper from the store", kModel3300, DM_PAPERSIZE, paper(277, 1, 1),
        [](auto& o) {
          EXPECT_EQ(o.dm.dmPaperSize, 277);
@@ -761,6 +776,16 @@ TEST_F(DevmodeMergeTest, SuperLongPapersPrintOnePageUnscaledAndPortrait) {
          EXPECT_EQ(+o.priv.wSLP_PrtModeEff, 1);
          EXPECT_EQ(+o.priv.lSLP_StartEff, 1234);
          EXPECT_EQ(+o.priv.wSLP_PaperCutEff, 1);  // this model cuts uncollated long sheets
+       }},
+      {"super-long paper without a size takes the table's", kModel4500, DM_PAPERSIZE,
+       [](auto& i) {
+         i.dm.dmPaperSize = 275;
+         i.dm.dmPaperWidth = -1;
+         i.dm.dmPaperLength = 0;
+       },
+       [](auto& o) {
+         EXPECT_GT(o.dm.dmPaperWidth, 0);
+         EXPECT_GT(o.dm.dmPaperLength, 0);
        }},
       {"user long paper", kModel3300, fields,
        [&](auto& i) {
