@@ -106,8 +106,8 @@ struct Input {
     publicBytes = std::min<std::size_t>(totalBytes, kDevmodeSize);
     if (totalBytes >= offsetof(DEVMODEW, dmSize) + sizeof(WORD))
       publicBytes = std::min<std::size_t>(publicBytes, rec.dm.dmSize);
-    auto* bytes_ = reinterpret_cast<unsigned char*>(&rec.dm);
-    std::memset(bytes_ + publicBytes, 0, kDevmodeSize - publicBytes);
+    auto* publicPart = reinterpret_cast<unsigned char*>(&rec.dm);
+    std::memset(publicPart + publicBytes, 0, kDevmodeSize - publicBytes);
   }
 
   // Writes a corrected public field back into the caller's record when the record holds it.
