@@ -133,7 +133,10 @@ int RunWindows(int argc, char** argv) {
       [&mathForm](int channel) {
         if (mathForm) mathForm->EditExpression(channel);
       },
-      [&mathForm] { return mathForm && mathForm->EditorOpen(); });
+      [&mathForm] { return mathForm && mathForm->EditorOpen(); },
+      [&mathForm](int channel) {
+        if (mathForm) mathForm->CloseFor(channel);
+      });
   // "Setup" leads to the channel assignment, from where every input setup is reached. The
   // setup diagram takes this place when it exists.
   form->SetCommandHook("EditSetup", [&channelForm, &form] {
@@ -160,7 +163,7 @@ int RunWindows(int argc, char** argv) {
   // The dialogs go before the main window that owns them (the channel assignment before
   // the input dialogs it links to); a refresh the master timer posts after that finds them
   // gone and does nothing.
-  channelLogic->SetMathEditor({}, {});
+  channelLogic->SetMathEditor({}, {}, {});
   channelForm.reset();
   mathForm.reset();
   inputDialogs.reset();

@@ -151,6 +151,10 @@ void TMathExpressionForm::EditExpression(int channel) {
   expression_->setFocus();
 }
 
+void TMathExpressionForm::CloseFor(int channel) {
+  if (logic_.Editing(channel)) reject();
+}
+
 void TMathExpressionForm::OkClick() {
   if (!logic_.Ok(expression_->text().toStdString())) return;
   expression_->setText(QString::fromStdString(logic_.FieldText()));

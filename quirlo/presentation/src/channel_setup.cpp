@@ -93,9 +93,11 @@ TChannelSetupLogic::TChannelSetupLogic(acq::TAcquisitionState& state,
       ui_(ui) {}
 
 void TChannelSetupLogic::SetMathEditor(std::function<void(int)> edit,
-                                       std::function<bool()> isOpen) {
+                                       std::function<bool()> isOpen,
+                                       std::function<void(int)> closeFor) {
   editExpression_ = std::move(edit);
   editorOpen_ = std::move(isOpen);
+  closeEditorFor_ = std::move(closeFor);
 }
 
 void TChannelSetupLogic::BroadcastNames() {
@@ -144,6 +146,9 @@ int TChannelSetupLogic::ChooseSource(int node) {
     def.IsMath = math ? 1 : 0;
     if (!math) math_.ClearExpression(selected_);
   }
+  // The editor is not modal: one still open for this channel would store its text into a
+  // slot that has just been cleared.
+  if (!math && closeEditorFor_) closeEditorFor_(selected_);
   if (math && !mathHintShown_) {
     mathHintShown_ = true;
     mathHintRequested_ = true;

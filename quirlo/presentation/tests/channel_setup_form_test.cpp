@@ -1,7 +1,9 @@
 // The data-channel assignment dialog on the offscreen platform: the tree holds every node
 // at its absolute index, clicks assign sources through the widgets, names commit on Enter,
-// the Calibrate link hands over to the input dialog and back, Done saves.
+// the Calibrate link hands over to the input dialog and back, Done saves, and a channel
+// leaving math closes the math editor open for it.
 #include "quirlo/presentation/qt/channel_setup_form.h"
+#include "quirlo/presentation/qt/math_forms.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +159,38 @@ TEST_F(QguiChannelSetupForm, CalibrateHandsOverOrRefuses) {
   EXPECT_EQ(ui.Calls()[0].caption, "Can Not Filter");
   EXPECT_FALSE(form.isVisible());
   EXPECT_TRUE(setup.isVisible());
+}
+
+TEST_F(QguiChannelSetupForm, LeavingMathClosesTheOpenEditorOfThatChannel) {
+  // The editor stays usable beside this dialog. Giving its channel another source closes
+  // it, so a later "OK" cannot put an expression into a channel that is no longer math.
+  TMathEditorLogic mathLogic{state, math, ui, link};
+  TMathExpressionForm editor{mathLogic};
+  logic.SetMathEditor([&](int ch) { editor.EditExpression(ch); },
+                      [&] { return editor.EditorOpen(); }, [&](int ch) { editor.CloseFor(ch); });
+  form.ShowChannel(3, &setup);
+  Click(32);
+  Child<QPushButton>(&form, "MathSetupBtn")->click();
+  ASSERT_TRUE(editor.isVisible());
+  auto* field = Child<QLineEdit>(&editor, "Expression");
+  field->setText("time");
+
+  // Another channel leaving math leaves the editor open.
+  auto* list = Child<QListWidget>(&form, "ChannelList");
+  list->setCurrentRow(5);
+  Click(32);
+  Click(1);
+  EXPECT_TRUE(editor.isVisible());
+
+  list->setCurrentRow(3);
+  Click(20);  // Total 4
+  EXPECT_FALSE(editor.isVisible());
+  EXPECT_FALSE(editor.EditorOpen());
+  Child<QPushButton>(&editor, "OkBtn")->click();
+  EXPECT_EQ(math.ExpressionText(3), "");
+  EXPECT_EQ(+state.Table[3].SourceKind, 3);
+  EXPECT_EQ(ui.CallCount(), 0u);
+  logic.SetMathEditor({}, {}, {});
 }
 
 }  // namespace

@@ -154,8 +154,10 @@ TEST(qgui_ChannelSetup, ChoosingASourceAssignsAndCleansUp) {
 TEST(qgui_ChannelSetup, MathSetupAndHintFollowTheEditor) {
   Fixture f;
   std::vector<int> edited;
+  std::vector<int> closed;
   bool editorOpen = false;
-  f.logic.SetMathEditor([&](int i) { edited.push_back(i); }, [&] { return editorOpen; });
+  f.logic.SetMathEditor([&](int i) { edited.push_back(i); }, [&] { return editorOpen; },
+                        [&](int i) { closed.push_back(i); });
   f.logic.SelectChannel(2);
   f.logic.MathSetup();  // not a math channel: nothing opens
   f.logic.ChooseSource(32);
@@ -164,6 +166,14 @@ TEST(qgui_ChannelSetup, MathSetupAndHintFollowTheEditor) {
   EXPECT_TRUE(f.logic.MathHintDue());
   editorOpen = true;
   EXPECT_FALSE(f.logic.MathHintDue());
+  EXPECT_TRUE(closed.empty());
+
+  // Leaving math (here for a rate) closes an editor open for that channel; another math
+  // choice does not.
+  f.logic.ChooseSource(10);
+  f.logic.SelectChannel(5);
+  f.logic.ChooseSource(32);
+  EXPECT_EQ(closed, std::vector<int>{2});
 }
 
 TEST(qgui_ChannelSetup, NamesAndUnitsReachTheHub) {

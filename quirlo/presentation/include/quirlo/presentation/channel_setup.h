@@ -98,8 +98,12 @@ class TChannelSetupLogic {
                      UiService& ui);
 
   // The math editor, once it exists: edit(i) opens it for channel i; isOpen says whether it
-  // is on screen (the hint then stays away). Unset, "Math Setup" does nothing.
-  void SetMathEditor(std::function<void(int channel)> edit, std::function<bool()> isOpen);
+  // is on screen (the hint then stays away); closeFor(i) closes it without storing when it
+  // is editing channel i, which has just stopped being a math channel (an "OK" later would
+  // otherwise put an expression into a channel that no longer computes one). Unset,
+  // "Math Setup" does nothing.
+  void SetMathEditor(std::function<void(int channel)> edit, std::function<bool()> isOpen,
+                     std::function<void(int channel)> closeFor);
   // The form refills its channel list from Names() when this is called.
   void SetListRefill(std::function<void()> refill) { refill_ = std::move(refill); }
 
@@ -118,8 +122,8 @@ class TChannelSetupLogic {
   // A click on node `node` of the source tree, for the selected channel. Returns the node
   // that ends up selected. Rules: a group means its first child; a total starts again from
   // offset 0, and so does a channel that becomes a math channel; math is kind 6 index 0;
-  // any other source clears the channel's expression; IsMath follows; then the readouts
-  // refresh their Reset and Zero buttons.
+  // any other source clears the channel's expression and closes an editor open for it;
+  // IsMath follows; then the readouts refresh their Reset and Zero buttons.
   int ChooseSource(int node);
   // After "Math Channel" was chosen: whether the form should arm the hint (first time in
   // this run only). Consumed by the call.
@@ -157,6 +161,7 @@ class TChannelSetupLogic {
   UiService& ui_;
   std::function<void(int)> editExpression_;
   std::function<bool()> editorOpen_;
+  std::function<void(int)> closeEditorFor_;
   std::function<void()> refill_;
   TTextList names_ = TTextList(acquisition::kChannelCount);
   TTextList units_ = TTextList(acquisition::kChannelCount);

@@ -91,6 +91,8 @@ class TMathEditorLogic {
   void Cancel() { visible_ = false; }
 
   bool Visible() const { return visible_; }
+  // Whether the editor is open for 0-based channel `channel`.
+  bool Editing(int channel) const { return visible_ && editChannel_ == channel; }
   int EditChannel() const { return editChannel_; }
   const std::string& Heading() const { return heading_; }
   const std::array<std::string, acquisition::kChannelCount>& ChannelNames() const {

@@ -33,6 +33,9 @@ class TMathExpressionForm : public QDialog {
   // "Math Setup" of the channel set-up dialog: edit 0-based channel `channel`.
   void EditExpression(int channel);
   bool EditorOpen() const { return logic_.Visible(); }
+  // Closes the editor without storing when it is editing 0-based channel `channel` (the
+  // channel was given a source other than math); an editor open for another channel stays.
+  void CloseFor(int channel);
   TMathEditorLogic& Logic() { return logic_; }
   TMathExamplesForm* ExamplesForm() { return examples_; }
 
