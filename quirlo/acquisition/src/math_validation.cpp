@@ -9,7 +9,11 @@
 //   - a channel number with more digits than the evaluator reads ("ch0245" reads as ch24);
 //   - two operands side by side ("2ch3", "(1)(2)", "ch12.5"): the evaluator keeps the first
 //     and skips the rest, so these are illegal operations (a missing operator);
-//   - a number with two decimal points ("1.2.3" reads as 1.2), like "..".
+//   - a number with two decimal points ("1.2.3" reads as 1.2), like "..";
+//   - a total closed by ")" inside round brackets: the evaluator finds the end of a bracketed
+//     group by counting round brackets only, so that ")" ends the group early and what
+//     follows is read outside it ("(tot[ch2)+1)*2" would be worth tot[ch2]+1). Outside any
+//     bracket, "tot[ch2)" reads as written.
 #include "quirlo/acquisition/math_validation.h"
 
 #include <cstddef>
@@ -34,6 +38,7 @@ struct TScan {
   bool ok = true;
   std::vector<TToken> tokens;
   bool numberWithTwoPoints = false;
+  bool totalClosedInGroup = false;  // a total closed by ")" inside round brackets
 };
 
 bool StartsWith(std::string_view text, std::size_t at, std::string_view word) {
@@ -57,11 +62,15 @@ bool ReadChannelNumber(std::string_view text, std::size_t& at, int maxDigits) {
 
 // A total's reference: "tot[ch" / "gtot[ch", the number, and the closing "]" or ")" that
 // the evaluator skips. At the end of the text the bracket count reports what is missing.
-bool ReadTotal(std::string_view text, std::size_t& at, std::string_view prefix, int maxDigits) {
+// `closedByRound` tells whether ")" closed it.
+bool ReadTotal(std::string_view text, std::size_t& at, std::string_view prefix, int maxDigits,
+               bool& closedByRound) {
+  closedByRound = false;
   at += prefix.size();
   if (!ReadChannelNumber(text, at, maxDigits)) return false;
   if (at >= text.size()) return true;
   if (text[at] != ']' && text[at] != ')') return false;
+  closedByRound = text[at] == ')';
   ++at;
   return true;
 }
@@ -70,6 +79,7 @@ bool ReadTotal(std::string_view text, std::size_t& at, std::string_view prefix, 
 TScan ScanReferences(std::string_view text) {
   TScan scan;
   std::size_t at = 0;
+  long roundDepth = 0;  // round brackets open so far
   while (at < text.size()) {
     const char c = text[at];
     if (IsDigit(c) || c == '.') {
@@ -86,25 +96,28 @@ TScan ScanReferences(std::string_view text) {
       scan.tokens.push_back(TToken::Operator);
     } else if (c == '(') {
       ++at;
+      ++roundDepth;
       scan.tokens.push_back(TToken::Open);
     } else if (c == ')') {
       ++at;
+      --roundDepth;
       scan.tokens.push_back(TToken::Close);
     } else if (StartsWith(text, at, "ch")) {
       at += 2;
-      if (!ReadChannelNumber(text, at, 3)) return {false, {}, false};
+      if (!ReadChannelNumber(text, at, 3)) return {false, {}, false, false};
       scan.tokens.push_back(TToken::Reference);
     } else if (StartsWith(text, at, "time")) {
       at += 4;
       scan.tokens.push_back(TToken::Reference);
-    } else if (StartsWith(text, at, "tot[ch")) {
-      if (!ReadTotal(text, at, "tot[ch", 3)) return {false, {}, false};
-      scan.tokens.push_back(TToken::Reference);
-    } else if (StartsWith(text, at, "gtot[ch")) {
-      if (!ReadTotal(text, at, "gtot[ch", 2)) return {false, {}, false};
+    } else if (StartsWith(text, at, "tot[ch") || StartsWith(text, at, "gtot[ch")) {
+      const bool group = text[at] == 'g';
+      bool closedByRound = false;
+      if (!ReadTotal(text, at, group ? "gtot[ch" : "tot[ch", group ? 2 : 3, closedByRound))
+        return {false, {}, false, false};
+      if (closedByRound && roundDepth > 0) scan.totalClosedInGroup = true;
       scan.tokens.push_back(TToken::Reference);
     } else {
-      return {false, {}, false};
+      return {false, {}, false, false};
     }
   }
   return scan;
@@ -161,6 +174,9 @@ TMathCheck CheckMathExpression(std::string_view normalized) {
   if (!scan.ok) return TMathCheck::InvalidReference;
   if (!OperationsLegal(normalized, scan)) return TMathCheck::IllegalOperation;
   if (!BracketsBalanced(normalized)) return TMathCheck::MissingParenthesis;
+  // Only a text that is otherwise sound gets here, so "(tot[ch2)" still reports its
+  // missing parenthesis.
+  if (scan.totalClosedInGroup) return TMathCheck::InvalidReference;
   return TMathCheck::Ok;
 }
 

@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <mutex>
 #include <string>
+
+#include "quirlo/acquisition/math_expressions.h"
 
 namespace qa = quirlo::acquisition;
 using qa::TMathCheck;
@@ -33,6 +37,8 @@ TEST(qcore_MathValidation, ChecksInOrder) {
       {"tot[ch2)+tot[ch3]", TMathCheck::Ok},
       {"gtot[ch24]-time", TMathCheck::Ok},
       {"-(2+3)", TMathCheck::Ok},
+      {"(tot[ch2]+1)*2", TMathCheck::Ok},
+      {"(1)+tot[ch2)*2", TMathCheck::Ok},  // ")" closes a total outside any bracket
       {"2*-3", TMathCheck::Ok},
       {"-time", TMathCheck::Ok},
       {"ch024", TMathCheck::Ok},  // three digits, as the evaluator reads them
@@ -48,6 +54,12 @@ TEST(qcore_MathValidation, ChecksInOrder) {
       {"tot[ch]", TMathCheck::InvalidReference},
       {"gtot[ch012]", TMathCheck::InvalidReference},  // gtot reads two digits only
       {"tot[ch2+ch3)", TMathCheck::InvalidReference},  // "+" would be taken as the bracket
+      // Inside round brackets a total's ")" would end the group early:
+      // "(tot[ch2)+1)*2" would be worth tot[ch2]+1. Reported once the text is otherwise
+      // sound, so a real missing bracket keeps its own message (row "(tot[ch2)" below).
+      {"(tot[ch2)+1)*2", TMathCheck::InvalidReference},
+      {"(gtot[ch2)-1)", TMathCheck::InvalidReference},
+      {"((1)+tot[ch2)*2)", TMathCheck::InvalidReference},
       {"tim", TMathCheck::InvalidReference},
       {"x", TMathCheck::InvalidReference},
       {"sin(ch1)", TMathCheck::InvalidReference},
@@ -84,6 +96,36 @@ TEST(qcore_MathValidation, ChecksInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("text \"") + c.text + "\"");
     EXPECT_EQ(qa::CheckMathExpression(c.text), c.expected);
+  }
+}
+
+TEST(qcore_MathValidation, RefusedBeyondTheClassicFaultsBecauseTheyReadOtherwise) {
+  // Each refused text next to the text it means: the evaluator gives them different values,
+  // so storing the refused one would show a number the user never asked for.
+  const char* pairs[][2] = {
+      {"(tot[ch2)+1)*2", "(tot[ch2]+1)*2"},
+      {"tot[ch2+ch3)", "tot[ch2]+ch3"},
+      {"2ch3", "2*ch3"},
+      {"(1)(2)", "(1)*(2)"},
+      {"ch12.5", "ch12*.5"},
+  };
+  qa::TAcquisitionState state;
+  qa::TMathExpressions math(state);
+  qa::TChannelValueArray channels{};
+  std::array<double, qa::kChannelCount> integrals{};
+  for (int i = 0; i < qa::kChannelCount; ++i) {
+    channels[i] = 10.0 + i;
+    integrals[i] = 100.0 + i;
+  }
+  const qa::TMathInputs in{channels, 3.0, integrals};
+  for (const auto& p : pairs) {
+    SCOPED_TRACE(p[0]);
+    EXPECT_NE(qa::CheckMathExpression(p[0]), TMathCheck::Ok);
+    ASSERT_EQ(qa::CheckMathExpression(p[1]), TMathCheck::Ok);
+    math.SetExpression(0, p[0]);
+    math.SetExpression(1, p[1]);
+    std::lock_guard lock(state.AcquisitionLock);
+    EXPECT_NE(math.Evaluate(0, in), math.Evaluate(1, in));
   }
 }
 
