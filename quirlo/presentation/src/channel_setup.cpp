@@ -1,5 +1,6 @@
 #include "quirlo/presentation/channel_setup.h"
 
+#include <algorithm>
 #include <mutex>
 
 #include "quirlo/acquisition/app_settings.h"
@@ -39,6 +40,15 @@ constexpr std::array<TSourceGroup, TSourceTree::kGroupCount> kGroups{{
 static_assert(kGroups[12].node + kGroups[12].children + 1 == TSourceTree::kNodeCount);
 
 bool IsChannel(int i) { return i >= 0 && i < acq::kChannelCount; }
+
+// The first 35 bytes of a name or unit text, without the start of a character the cut
+// would split (the fields hold UTF-8 text; half a character would show as garbage).
+std::string CutChannelText(const std::string& text) {
+  std::size_t end = std::min(text.size(), acq::kChannelTextEditLimit);
+  if (end < text.size())
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) --end;
+  return text.substr(0, end);
+}
 
 }  // namespace
 
@@ -166,7 +176,7 @@ bool TChannelSetupLogic::TakeMathHintRequest() {
 bool TChannelSetupLogic::MathHintDue() const { return !(editorOpen_ && editorOpen_()); }
 
 void TChannelSetupLogic::CommitName(const std::string& text) {
-  const std::string cut = text.substr(0, acq::kChannelTextEditLimit);
+  const std::string cut = CutChannelText(text);
   {
     std::lock_guard lock(state_.AcquisitionLock);
     char(&field)[acq::kChannelTextSize] = state_.Table[selected_].Name;
@@ -177,7 +187,7 @@ void TChannelSetupLogic::CommitName(const std::string& text) {
 }
 
 void TChannelSetupLogic::CommitUnits(const std::string& text) {
-  const std::string cut = text.substr(0, acq::kChannelTextEditLimit);
+  const std::string cut = CutChannelText(text);
   {
     std::lock_guard lock(state_.AcquisitionLock);
     char(&field)[acq::kChannelTextSize] = state_.Table[selected_].Units;

@@ -202,10 +202,17 @@ TEST(qgui_ChannelSetup, NamesAndUnitsReachTheHub) {
   EXPECT_EQ(f.link.log[8], "name 7 Pump Discharge Pressure Upstream Va");
   EXPECT_EQ(refills, 2);
 
+  // A cut that would split a character keeps the whole characters before it.
+  f.logic.CommitUnits(std::string(34, 'm') + "\xc2\xb3/min");
+  EXPECT_EQ(f.logic.Units()[7], std::string(34, 'm'));
+  f.logic.CommitUnits(std::string(33, 'm') + "\xc2\xb3/min");
+  EXPECT_EQ(f.logic.Units()[7], std::string(33, 'm') + "\xc2\xb3");
+  EXPECT_EQ(refills, 4);
+
   f.logic.CommitUnits("psi");
   EXPECT_EQ(f.logic.Units()[7], "psi");
   EXPECT_EQ(f.link.log.back(), "units 23 Units");
-  EXPECT_EQ(refills, 3);
+  EXPECT_EQ(refills, 5);
 
   // Leaving a field unchanged broadcasts nothing.
   f.link.log.clear();
