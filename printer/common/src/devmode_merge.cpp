@@ -86,10 +86,6 @@ int OutputPaper(QVDEVMODE const& dm) {
   return (dm.priv.dwFitPage & kFitPageOn) ? dm.priv.dwFitPaperID : dm.dm.dmPaperSize;
 }
 
-void LowerFinestQuality(DEVMODEW& dm) {
-  if (dm.dmPrintQuality == -4) dm.dmPrintQuality = -3;
-}
-
 // ---- The input -------------------------------------------------------------------------------
 
 // The caller's bytes as a full record: what the input does not hold is zero, and the public
@@ -196,7 +192,6 @@ void MergePaper(QVDEVMODE& out, DEVMODEW const& in, ModelRecord const* info) {
       dm.dmPaperWidth = static_cast<SHORT>(table.width);
       dm.dmPaperLength = static_cast<SHORT>(table.length);
     }
-    if (id == kSuperLongPaperId) LowerFinestQuality(dm);
     return;
   }
   const bool userPaper = (row == kPaperIsUser || row == kPaperIsUserLong) && id >= kFirstUserPaperId;
@@ -223,11 +218,18 @@ void MergePaper(QVDEVMODE& out, DEVMODEW const& in, ModelRecord const* info) {
       dm.dmPaperSize = static_cast<SHORT>(id);
       dm.dmPaperWidth = p->width;
       dm.dmPaperLength = p->length;
-      LowerFinestQuality(dm);
       return;
     }
   }
   SetDefaultPaper(dm, info);
+}
+
+// A duplex job on a paper that cannot be printed on both sides is simplex.
+void MakeSimplexUnlessDuplexPaper(QVDEVMODE const& out, Input& input, ModelRecord const* info) {
+  if (input.rec.dm.dmDuplex != DMDUP_SIMPLEX && !IsDuplexCapable(info, OutputPaper(out))) {
+    input.rec.dm.dmDuplex = DMDUP_SIMPLEX;
+    input.WriteBack(offsetof(DEVMODEW, dmDuplex), DMDUP_SIMPLEX);
+  }
 }
 
 // Booklets are printed on both sides: a paper that cannot be turns fit-to-page on, and the
@@ -246,10 +248,7 @@ void MergeBookletAndDuplexPaper(QVDEVMODE& out, Input& input, ModelRecord const*
     }
     return;
   }
-  if (input.rec.dm.dmDuplex != DMDUP_SIMPLEX && !IsDuplexCapable(info, OutputPaper(out))) {
-    input.rec.dm.dmDuplex = DMDUP_SIMPLEX;
-    input.WriteBack(offsetof(DEVMODEW, dmDuplex), DMDUP_SIMPLEX);
-  }
+  MakeSimplexUnlessDuplexPaper(out, input, info);
 }
 
 void MergePaperDimensionFlags(QVDEVMODE& out, DEVMODEW const& in, DWORD inFields, FreeSizeLimits const* limits) {
@@ -720,6 +719,11 @@ int MergeEnvironment(QVDEVMODE* out, void* inputBytes, std::size_t byteCount) {
   if (info != nullptr) {
     // 6.-9. Paper, booklet and duplex paper, custom size, source.
     if (inFields & DM_PAPERSIZE) MergePaper(*out, in, info);
+    // A super-long paper never prints at the finest quality, whether the input changes the
+    // paper or only the quality.
+    if (dm.dmPaperSize == kSuperLongPaperId || IsFold_MediaTypeAtThePaper(info, dm.dmPaperSize)) {
+      if (dm.dmPrintQuality == -4) dm.dmPrintQuality = -3;
+    }
     MergeBookletAndDuplexPaper(*out, input, info);
     MergePaperDimensionFlags(*out, in, inFields, limits);
     if (inFields & DM_DEFAULTSOURCE) MergeSource(dm, in.dmDefaultSource, info);
@@ -753,7 +757,12 @@ int MergeEnvironment(QVDEVMODE* out, void* inputBytes, std::size_t byteCount) {
   if (info != nullptr) {
     // 16.-17. Super-long paper and overlay background layouts.
     SetEffectiveSuperLong(priv, dm.dmPaperSize, info);
-    MargeDevmode_for_SuperLongForm(out, info);
+    // The super-long layout ends booklet and fit-to-page printing, so the job now prints on the
+    // super-long paper itself: duplex only when that paper can be.
+    if (MargeDevmode_for_SuperLongForm(out, info)) {
+      MakeSimplexUnlessDuplexPaper(*out, input, info);
+      dm.dmDuplex = in.dmDuplex;
+    }
     MargeDevmode_for_OverlayBkMode(out);
     // 18.-19. Sources, media, bin and finisher; long-edge feed.
     MakeSourcesConsistent(*out, info);

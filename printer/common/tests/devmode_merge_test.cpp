@@ -787,6 +787,26 @@ TEST_F(DevmodeMergeTest, SuperLongPapersPrintOnePageUnscaledAndPortrait) {
          EXPECT_GT(o.dm.dmPaperWidth, 0);
          EXPECT_GT(o.dm.dmPaperLength, 0);
        }},
+      // The forced layout ends booklet and fit-to-page printing on a duplex paper.
+      {"booklet duplex on the super-long paper is simplex", kModel4500, DM_PAPERSIZE | DM_DUPLEX,
+       [](auto& i) {
+         i.dm.dmPaperSize = 275;
+         i.dm.dmPaperWidth = 2100;
+         i.dm.dmPaperLength = 12000;
+         i.dm.dmDuplex = 2;
+         i.priv.dwFinishingMode = 1;
+       },
+       [](auto& o) { EXPECT_EQ(o.dm.dmDuplex, 1); }},
+      {"duplex fit to A4 on the super-long paper is simplex", kModel4500, DM_PAPERSIZE | DM_DUPLEX,
+       [](auto& i) {
+         i.dm.dmPaperSize = 275;
+         i.dm.dmPaperWidth = 2100;
+         i.dm.dmPaperLength = 12000;
+         i.dm.dmDuplex = 3;
+         i.priv.dwFitPage = kFitPageOn;
+         i.priv.dwFitPaperID = 9;
+       },
+       [](auto& o) { EXPECT_EQ(o.dm.dmDuplex, 1); }},
       {"user long paper", kModel3300, fields,
        [&](auto& i) {
          layout(i);
@@ -802,6 +822,33 @@ TEST_F(DevmodeMergeTest, SuperLongPapersPrintOnePageUnscaledAndPortrait) {
          EXPECT_EQ(+o.priv.wSLP_MarginEff, 30);
        }},
   });
+}
+
+// A record that already is on a super-long paper keeps it below the finest quality when the
+// input names only the quality.
+TEST_F(DevmodeMergeTest, SuperLongPaperOfTheRecordLowersAnAskedFinestQuality) {
+  struct Row {
+    char16_t const* model;
+    SHORT paper, asked, expected;
+  } const rows[] = {{kModel4500, 275, -4, -3}, {kModel3300, 537, -4, -3}, {kModel4500, 275, -2, -2}, {kModel4500, 9, -4, -4}};
+  for (Row const& r : rows) {
+    SCOPED_TRACE(testing::Message() << "paper " << r.paper << " quality " << r.asked);
+    QVDEVMODE out = Defaults(r.model);
+    QVDEVMODE paper = Input(r.model, DM_PAPERSIZE, [&](auto& i) {
+      i.dm.dmPaperSize = r.paper;
+      i.dm.dmPaperWidth = 2100;
+      i.dm.dmPaperLength = 12000;
+    });
+    MergeEnvironment(&out, &paper);
+    ASSERT_EQ(out.dm.dmPaperSize, r.paper);
+    QVDEVMODE in = out;
+    in.dm.dmFields = DM_PRINTQUALITY;
+    in.dm.dmPrintQuality = r.asked;
+    MergeEnvironment(&out, &in);
+    EXPECT_EQ(out.dm.dmPrintQuality, r.expected);
+    auto violations = test::DevmodeViolations(out, GetPrinterInfo(r.model));
+    EXPECT_TRUE(violations.empty()) << test::DescribeViolations(violations);
+  }
 }
 
 TEST_F(DevmodeMergeTest, OverlayBackgroundModePrintsLongEdgeDuplex) {
