@@ -86,6 +86,9 @@ int OutputPaper(QVDEVMODE const& dm) {
   return (dm.priv.dwFitPage & kFitPageOn) ? dm.priv.dwFitPaperID : dm.dm.dmPaperSize;
 }
 
+// A paper with no size cannot be printed on; such a user paper falls back to the default paper.
+bool HasSize(SHORT width, SHORT length) { return width > 0 && length > 0; }
+
 // ---- The input -------------------------------------------------------------------------------
 
 // The caller's bytes as a full record: what the input does not hold is zero, and the public
@@ -197,7 +200,9 @@ void MergePaper(QVDEVMODE& out, DEVMODEW const& in, ModelRecord const* info) {
   const bool userPaper = (row == kPaperIsUser || row == kPaperIsUserLong) && id >= kFirstUserPaperId;
   if (!userPaper) return SetDefaultPaper(dm, info);
   if (GetDataRole() == DataRole::Rendering) {
-    // No user store here: the configuration module already checked the paper.
+    // No user store here: the configuration module already checked the paper, and the input
+    // carries its size.
+    if (!HasSize(in.dmPaperWidth, in.dmPaperLength)) return SetDefaultPaper(dm, info);
     dm.dmPaperSize = static_cast<SHORT>(id);
     dm.dmPaperWidth = in.dmPaperWidth;
     dm.dmPaperLength = in.dmPaperLength;
@@ -205,7 +210,8 @@ void MergePaper(QVDEVMODE& out, DEVMODEW const& in, ModelRecord const* info) {
   }
   if (id <= kLastUserPaperId) {
     const UserPaperStore store = GetUserPaperStore();
-    if (UserPaperRecord const* p = FindUserPaper(store.papers, id)) {
+    UserPaperRecord const* p = FindUserPaper(store.papers, id);
+    if (p != nullptr && HasSize(p->width, p->length)) {
       dm.dmPaperSize = static_cast<SHORT>(id);
       dm.dmPaperWidth = p->width;
       dm.dmPaperLength = p->length;
@@ -214,7 +220,8 @@ void MergePaper(QVDEVMODE& out, DEVMODEW const& in, ModelRecord const* info) {
   }
   if (IsUserLongId(id)) {
     const UserLongPaperStore store = GetUserLongPaperStore();
-    if (UserLongPaperRecord const* p = FindUserPaper(store.papers, id)) {
+    UserLongPaperRecord const* p = FindUserPaper(store.papers, id);
+    if (p != nullptr && HasSize(p->width, p->length)) {
       dm.dmPaperSize = static_cast<SHORT>(id);
       dm.dmPaperWidth = p->width;
       dm.dmPaperLength = p->length;

@@ -38,8 +38,8 @@ class DevmodeMergeTest : public test::DataLayerTest {
   void SetUp() override {
     DataLayerTest::SetUp();
     root().write_file("Windows/KELD.INI",
-                      "[UserDefPaper]\r\nnumDefine=1\r\nPaperEntry=277,\r\n"
-                      "Paper277=Card,1270,2032,0,1\r\n"
+                      "[UserDefPaper]\r\nnumDefine=2\r\nPaperEntry=277,280,\r\n"
+                      "Paper277=Card,1270,2032,0,1\r\nPaper280=Flat,0,1000,0,0\r\n"
                       "[UserDefLong]\r\nnumDefine=1\r\nPaperEntry=537,\r\n"
                       "Paper537=Banner,2100,9000,0,0,1,2,0,100,200,30,0,0,0\r\n");
     ReloadUDPInfo();
@@ -575,6 +575,11 @@ TEST_F(DevmodeMergeTest, PapersAreCoercedToWhatTheModelCanPrint) {
        }},
       {"user paper not in the store", kModel3300, DM_PAPERSIZE, paper(278, 1, 1),
        [&](auto& o) { EXPECT_EQ(o.dm.dmPaperSize, defaults.dm.dmPaperSize); }},
+      {"user paper stored without a size", kModel3300, DM_PAPERSIZE, paper(280, 1500, 2500),
+       [&](auto& o) {
+         EXPECT_EQ(o.dm.dmPaperSize, defaults.dm.dmPaperSize);
+         EXPECT_EQ(o.dm.dmPaperWidth, defaults.dm.dmPaperWidth);
+       }},
       {"duplex on A4", kModel3300, DM_PAPERSIZE | DM_DUPLEX,
        [&](auto& i) {
          paper(9, 0, 0)(i);
@@ -922,14 +927,14 @@ TEST_F(DevmodeMergeTest, RenderingModuleKeepsUserPapersWithoutAStore) {
   const QVDEVMODE defaults = Defaults(kModel3300);
   SetDataRole(DataRole::Rendering);
   struct Row {
-    SHORT paper;
+    SHORT paper, width;
     bool kept;
-  } const rows[] = {{300, true}, {540, true}, {200, false}};
+  } const rows[] = {{300, 1500, true}, {540, 1500, true}, {200, 1500, false}, {300, 0, false}, {540, -5, false}};
   for (Row const& r : rows) {
-    SCOPED_TRACE(r.paper);
+    SCOPED_TRACE(testing::Message() << r.paper << " " << r.width);
     QVDEVMODE in = Input(kModel3300, DM_PAPERSIZE, [&](auto& i) {
       i.dm.dmPaperSize = r.paper;
-      i.dm.dmPaperWidth = 1500;
+      i.dm.dmPaperWidth = r.width;
       i.dm.dmPaperLength = 2500;
     });
     QVDEVMODE out = Merge(kModel3300, in);

@@ -13,7 +13,8 @@
 //
 // Both modules run the same merge. The rendering module reads no user paper store: a paper
 // its list does not know stays the job's paper (with the input's size) when it is a user
-// paper identifier (276 or more), and falls back to the default paper otherwise.
+// paper identifier (276 or more) that the input gives a size, and falls back to the default
+// paper otherwise.
 #pragma once
 
 #include "keld/model_layout.h"

@@ -232,9 +232,7 @@ void CheckModel(Checker& c, QVDEVMODE const& r, ModelRecord const* info) {
   const int row = SearchPaper(info, paper);
   const bool userPaper = paper >= kFirstUserPaperId && (rendering || row == kPaperIsUser || row == kPaperIsUserLong);
   c.expect(row >= 0 || userPaper, "dmPaperSize unknown to the model", paper);
-  if (row >= 0 || !rendering) {
-    c.expect(dm.dmPaperWidth > 0 && dm.dmPaperLength > 0, "paper without a size", dm.dmPaperWidth);
-  }
+  c.expect(dm.dmPaperWidth > 0 && dm.dmPaperLength > 0, "paper without a size", dm.dmPaperWidth);
   if (FreeSizeLimits const* limits = GetFreePaperInfo(info)) {
     auto within = [&](SHORT w, SHORT l) {
       return w >= limits->wMinWidthMM && w <= limits->wMaxWidthMM && l >= limits->wMinLengthMM &&
