@@ -642,11 +642,12 @@ int PosterPaperDirection(QVDEVMODE const* dm, ModelRecord const* info) {
   QVPRIVATE const& p = dm->priv;
   if (!(p.dwPosterFlags & kPosterAutoDirection)) return (p.dwPosterFlags & kPosterPortrait) ? 1 : 2;
   const int orientation = dm->dm.dmOrientation;
-  // Printable size in 1/300 inch; the custom sizes take the stored size less the margins.
+  // Printable size in 1/300 inch. Custom sizes and user papers take the size the record carries
+  // for them, less the custom size's margins; other papers the table's printable size.
   auto pageSize = [&](int paperId, SHORT customWidth, SHORT customLength) {
     const int row = SearchPaper(info, TablePaperOf(paperId));
     PaperExtent size{};
-    if (IsCustomSize(paperId)) {
+    if (IsCustomSize(paperId) || paperId >= kFirstUserPaperId) {
       PaperExtent margin{};
       GetInternlPaperMargine(info, row, orientation, &margin);
       std::int64_t w = std::int64_t{customWidth} * 300 / 254, l = std::int64_t{customLength} * 300 / 254;
@@ -657,7 +658,10 @@ int PosterPaperDirection(QVDEVMODE const* dm, ModelRecord const* info) {
     }
     return size;
   };
-  const PaperExtent doc = pageSize(dm->dm.dmPaperSize, p.wUserPaperWidth, p.wUserPaperLength);
+  // The custom sizes are stored in wUserPaperWidth/Length, a user paper's size in the public part.
+  const bool custom = IsCustomSize(dm->dm.dmPaperSize);
+  const PaperExtent doc = pageSize(dm->dm.dmPaperSize, custom ? p.wUserPaperWidth : dm->dm.dmPaperWidth,
+                                   custom ? p.wUserPaperLength : dm->dm.dmPaperLength);
   const PaperExtent sheet = (p.dwFitPage & kFitPageOn) ? pageSize(p.dwFitPaperID, p.wFitPaperWidth, p.wFitPaperLength) : doc;
   const std::int64_t w = doc.width, h = doc.length, W = sheet.width, H = sheet.length;
   if (w <= 0 || h <= 0) return 1;

@@ -38,8 +38,9 @@ class DevmodeMergeTest : public test::DataLayerTest {
   void SetUp() override {
     DataLayerTest::SetUp();
     root().write_file("Windows/KELD.INI",
-                      "[UserDefPaper]\r\nnumDefine=2\r\nPaperEntry=277,280,\r\n"
-                      "Paper277=Card,1270,2032,0,1\r\nPaper280=Flat,0,1000,0,0\r\n"
+                      "[UserDefPaper]\r\nnumDefine=3\r\nPaperEntry=277,279,280,\r\n"
+                      "Paper277=Card,1270,2032,0,1\r\nPaper279=Wide,2500,1000,0,0\r\n"
+                      "Paper280=Flat,0,1000,0,0\r\n"
                       "[UserDefLong]\r\nnumDefine=1\r\nPaperEntry=537,\r\n"
                       "Paper537=Banner,2100,9000,0,0,1,2,0,100,200,30,0,0,0\r\n");
     ReloadUDPInfo();
@@ -896,15 +897,22 @@ TEST_F(DevmodeMergeTest, PosterTilesTakeTheDirectionThatEnlargesMore) {
   struct Row {
     DWORD flags, x, y, overlap;
     int expected;
+    SHORT paper = 9;
   } const rows[] = {
       {kPosterPortrait, 1, 2, 0, 1}, {0, 2, 1, 0, 2},                     // fixed direction
       {kPosterAutoDirection, 2, 2, 0, 1}, {kPosterAutoDirection, 2, 1, 0, 1},
       {kPosterAutoDirection, 1, 2, 0, 2}, {kPosterAutoDirection, 1, 2, 200, 2},
+      // A user paper wider than long: its own size decides, not the custom size's table entry.
+      {kPosterAutoDirection, 1, 2, 0, 1, 279}, {kPosterAutoDirection, 3, 1, 0, 2, 279},
   };
   for (Row const& r : rows) {
-    SCOPED_TRACE(testing::Message() << r.flags << " " << r.x << "x" << r.y);
+    SCOPED_TRACE(testing::Message() << r.flags << " " << r.x << "x" << r.y << " paper " << r.paper);
     QVDEVMODE rec = Defaults(kModel3300);
-    rec.dm.dmPaperSize = 9;
+    rec.dm.dmPaperSize = r.paper;
+    if (r.paper == 279) {
+      rec.dm.dmPaperWidth = 2500;
+      rec.dm.dmPaperLength = 1000;
+    }
     rec.priv.dwFitPage = 0;
     rec.priv.dwPosterFlags = r.flags;
     rec.priv.dwCstmX = r.x;

@@ -58,7 +58,8 @@ int MargeDevmode_for_OverlayBkMode(QVDEVMODE* dm);
 // Direction of the poster tiles: 1 portrait, 2 landscape. Without automatic direction
 // (dwPosterFlags bit 0) bit 1 decides (set: portrait). With it, the direction that gives the
 // larger enlargement of the document page over dwCstmX x dwCstmY tiles of the output page
-// (overlap taken off) wins; portrait on a tie or when the page sizes are unknown.
+// (overlap taken off) wins; portrait on a tie or when the page sizes are unknown. Custom sizes
+// and user papers are measured by the size the record carries for them.
 int PosterPaperDirection(QVDEVMODE const* dm, ModelRecord const* info);
 
 }  // namespace keld
