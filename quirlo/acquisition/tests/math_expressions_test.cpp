@@ -78,11 +78,14 @@ TEST_F(qcore_Math, EvaluatesTheLanguage) {
       {"tot[ch0]+tot[ch99]", 0.0},
       {"gtot[ch0]", 0.0},
       {"ch+1", 1.0},
-      // Up to three digits after "ch" (one more is just skipped), two after "gtot[ch".
+      // Up to three digits after "ch" and "tot[ch" (one more is just skipped), two after
+      // "gtot[ch".
       {"ch0011", 10.0},
+      {"tot[ch012]", 1012.0},
       {"gtot[ch123]", 1012.0},
       // The character after a total's number is skipped, whatever it is.
       {"tot[ch1+5", 1001.0},
+      {"gtot[ch1*2", 1001.0},
       // Characters that are no operator between terms are skipped, with what follows
       // them up to the next "+" or "-".
       {"ch1,ch2", 10.0},
