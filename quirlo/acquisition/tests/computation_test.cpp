@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <chrono>
 #include <cstring>
@@ -143,6 +144,33 @@ TEST(qcore_Computation, TotalResetAndMathOrder) {
   f.comp.ComputeStep(0.02);
   EXPECT_DOUBLE_EQ(f.Value(1), 50);
   EXPECT_NEAR(f.state.State.Integral[4], (1 + 2 + 3) * 0.02, 1e-12);
+}
+
+TEST(qcore_Computation, ReloadTableStartsTheChannelsAfresh) {
+  // A restored table starts from offset 0, empty totals and a restarted time, and its
+  // names go out to the displays.
+  Fixture f;
+  int broadcasts = 0;
+  qa::TComputationHooks hooks;
+  hooks.namesChanged = [&] { ++broadcasts; };
+  f.comp.SetHooks(hooks);
+  f.Assign(0, qa::TSourceKind::Total, 0);
+  f.state.Inputs.TotalValue[0] = 7;
+  f.state.State.Offset[0] = 50;
+  f.comp.ComputeStep(qa::kFrameStep);
+  f.comp.ComputeStep(qa::kFrameStep);
+  ASSERT_DOUBLE_EQ(f.Value(0), 57);
+  ASSERT_GT(f.state.State.ElapsedTime, 0.0);
+
+  f.comp.ReloadTable();
+  EXPECT_EQ(broadcasts, 1);
+  EXPECT_EQ(f.state.State.Integral, (std::array<double, qa::kChannelCount>{}));
+  EXPECT_EQ(f.state.State.Offset, (std::array<double, qa::kChannelCount>{}));
+  EXPECT_EQ(f.state.State.ElapsedTime, 0.0);
+  f.comp.ComputeStep(qa::kFrameStep);
+  EXPECT_EQ(f.state.State.ElapsedTime, 0.0);  // the first step after it restarts the time
+  EXPECT_DOUBLE_EQ(f.Value(0), 7);
+  EXPECT_DOUBLE_EQ(f.state.State.Integral[0], 7 * qa::kFrameStep);
 }
 
 TEST(qcore_Computation, RawInputStageFeedsTables) {
