@@ -9,6 +9,10 @@
 //   - a channel number with more digits than the evaluator reads ("ch0245" reads as ch24);
 //   - two operands side by side ("2ch3", "(1)(2)", "ch12.5"): the evaluator keeps the first
 //     and skips the rest, so these are illegal operations (a missing operator);
+//   - more than one sign before an operand ("--3" reads as -3, "2*-+3" as 3): a factor
+//     takes one sign, the evaluator drops the operand behind a second one;
+//   - an operator with no operand after it ("ch1*" reads as 0) and a "*" or "/" with none
+//     before it ("*ch1" reads as 0);
 //   - a number with two decimal points ("1.2.3" reads as 1.2), like "..";
 //   - a total closed by ")" inside round brackets: the evaluator finds the end of a bracketed
 //     group by counting round brackets only, so that ")" ends the group early and what
@@ -32,7 +36,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsOperator(char c) { return c == '+' || c == '-' || c == '*' || c == '/'; }
 
 // What the reference check saw, in order, for the operation check.
-enum class TToken { Number, Reference, Operator, Open, Close };
+enum class TToken { Number, Reference, Sign, Operator, Open, Close };  // Sign: "+", "-"
 
 struct TScan {
   bool ok = true;
@@ -93,7 +97,7 @@ TScan ScanReferences(std::string_view text) {
       scan.tokens.push_back(TToken::Number);
     } else if (IsOperator(c)) {
       ++at;
-      scan.tokens.push_back(TToken::Operator);
+      scan.tokens.push_back(c == '+' || c == '-' ? TToken::Sign : TToken::Operator);
     } else if (c == '(') {
       ++at;
       ++roundDepth;
@@ -123,11 +127,51 @@ TScan ScanReferences(std::string_view text) {
   return scan;
 }
 
-bool EndsOperand(TToken t) {
-  return t == TToken::Number || t == TToken::Reference || t == TToken::Close;
-}
-bool StartsOperand(TToken t) {
-  return t == TToken::Number || t == TToken::Reference || t == TToken::Open;
+// Operators and operands alternate: an operand is a number, a reference or a bracketed
+// group, and may carry one sign; "+", "-", "*" and "/" stand between operands. Unbalanced
+// brackets are left to the bracket count.
+bool OperandsAndOperatorsAlternate(const std::vector<TToken>& tokens) {
+  bool wantOperand = true;  // at the start, after an operator and after "("
+  bool signed_ = false;     // the operand wanted has its sign already
+  long depth = 0;
+  for (const TToken t : tokens) {
+    if (wantOperand) {
+      switch (t) {
+        case TToken::Number:
+        case TToken::Reference:
+          wantOperand = false;
+          break;
+        case TToken::Open:
+          ++depth;
+          signed_ = false;
+          break;
+        case TToken::Sign:
+          if (signed_) return false;
+          signed_ = true;
+          break;
+        case TToken::Operator:
+        case TToken::Close:
+          return false;
+      }
+    } else {
+      switch (t) {
+        case TToken::Sign:
+        case TToken::Operator:
+          wantOperand = true;
+          signed_ = false;
+          break;
+        case TToken::Close:
+          if (depth > 0) --depth;
+          break;
+        case TToken::Number:
+        case TToken::Reference:
+        case TToken::Open:
+          return false;
+      }
+    }
+  }
+  return tokens.empty() ||
+         (tokens.back() != TToken::Sign && tokens.back() != TToken::Operator);
 }
 
 // Check b.
@@ -142,9 +186,7 @@ bool OperationsLegal(std::string_view text, const TScan& scan) {
       return false;
   }
   if (scan.numberWithTwoPoints) return false;
-  for (std::size_t i = 0; i + 1 < scan.tokens.size(); ++i)
-    if (EndsOperand(scan.tokens[i]) && StartsOperand(scan.tokens[i + 1])) return false;
-  return true;
+  return OperandsAndOperatorsAlternate(scan.tokens);
 }
 
 // Check c: round and square brackets counted together over the whole text.

@@ -40,6 +40,8 @@ TEST(qcore_MathValidation, ChecksInOrder) {
       {"(tot[ch2]+1)*2", TMathCheck::Ok},
       {"(1)+tot[ch2)*2", TMathCheck::Ok},  // ")" closes a total outside any bracket
       {"2*-3", TMathCheck::Ok},
+      {"2--3", TMathCheck::Ok},  // minus a negative three
+      {"(-ch1)*+2", TMathCheck::Ok},
       {"-time", TMathCheck::Ok},
       {"ch024", TMathCheck::Ok},  // three digits, as the evaluator reads them
       {".5+5.", TMathCheck::Ok},
@@ -81,6 +83,14 @@ TEST(qcore_MathValidation, ChecksInOrder) {
       {"ch12.5", TMathCheck::IllegalOperation},
       {"timech1", TMathCheck::IllegalOperation},
       {"tot[ch1]2", TMathCheck::IllegalOperation},
+      {"--3", TMathCheck::IllegalOperation},  // one sign per operand
+      {"2*-+3", TMathCheck::IllegalOperation},
+      {"(+-ch1)", TMathCheck::IllegalOperation},
+      {"ch1*", TMathCheck::IllegalOperation},  // an operator without its operand
+      {"2+", TMathCheck::IllegalOperation},
+      {"-", TMathCheck::IllegalOperation},
+      {"*ch1", TMathCheck::IllegalOperation},
+      {"(/2)", TMathCheck::IllegalOperation},
       // 4: brackets, round and square counted together.
       {"(2+3", TMathCheck::MissingParenthesis},
       {"2+3)", TMathCheck::MissingParenthesis},
@@ -108,6 +118,10 @@ TEST(qcore_MathValidation, RefusedBeyondTheClassicFaultsBecauseTheyReadOtherwise
       {"2ch3", "2*ch3"},
       {"(1)(2)", "(1)*(2)"},
       {"ch12.5", "ch12*.5"},
+      {"--3", "3"},
+      {"2*-+3", "2*-3"},
+      {"ch1*", "ch1"},
+      {"*ch1", "ch1"},
   };
   qa::TAcquisitionState state;
   qa::TMathExpressions math(state);
