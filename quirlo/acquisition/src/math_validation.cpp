@@ -13,7 +13,10 @@
 //     takes one sign, the evaluator drops the operand behind a second one;
 //   - an operator with no operand after it ("ch1*" reads as 0) and a "*" or "/" with none
 //     before it ("*ch1" reads as 0);
-//   - a number with two decimal points ("1.2.3" reads as 1.2), like "..";
+//   - a number with two decimal points ("1.2.3" reads as 1.2), like "..", and a "." without
+//     any digit ("ch1*." reads as 0);
+//   - a closing bracket before its opening one ("ch1)*(ch2" reads as ch1), a missing
+//     parenthesis although the brackets add up;
 //   - a total closed by ")" inside round brackets: the evaluator finds the end of a bracketed
 //     group by counting round brackets only, so that ")" ends the group early and what
 //     follows is read outside it ("(tot[ch2)+1)*2" would be worth tot[ch2]+1). Outside any
@@ -41,7 +44,7 @@ enum class TToken { Number, Reference, Sign, Operator, Open, Close };  // Sign: 
 struct TScan {
   bool ok = true;
   std::vector<TToken> tokens;
-  bool numberWithTwoPoints = false;
+  bool malformedNumber = false;  // two decimal points, or no digit at all
   bool totalClosedInGroup = false;  // a total closed by ")" inside round brackets
 };
 
@@ -88,12 +91,13 @@ TScan ScanReferences(std::string_view text) {
     const char c = text[at];
     if (IsDigit(c) || c == '.') {
       int points = 0;
+      int digits = 0;
       while (at < text.size() && (IsDigit(text[at]) || text[at] == '.')) {
-        if (text[at] == '.') ++points;
+        ++(text[at] == '.' ? points : digits);
         ++at;
       }
       // ".." is reported on its own by the operation check.
-      if (points > 1) scan.numberWithTwoPoints = true;
+      if (points > 1 || digits == 0) scan.malformedNumber = true;
       scan.tokens.push_back(TToken::Number);
     } else if (IsOperator(c)) {
       ++at;
@@ -185,16 +189,18 @@ bool OperationsLegal(std::string_view text, const TScan& scan) {
     if ((c == '.' && next == '.') || (c == '[' && next == ']') || (c == '(' && next == ')'))
       return false;
   }
-  if (scan.numberWithTwoPoints) return false;
+  if (scan.malformedNumber) return false;
   return OperandsAndOperatorsAlternate(scan.tokens);
 }
 
-// Check c: round and square brackets counted together over the whole text.
+// Check c: round and square brackets counted together over the whole text. The count must
+// end at 0 and never drop below it: a closing bracket before its opening one ("2)*(3")
+// ends the text for the evaluator, which skips everything after it but "+" and "-".
 bool BracketsBalanced(std::string_view text) {
   long depth = 0;
   for (const char c : text) {
     if (c == '(' || c == '[') ++depth;
-    if (c == ')' || c == ']') --depth;
+    if ((c == ')' || c == ']') && --depth < 0) return false;
   }
   return depth == 0;
 }

@@ -77,6 +77,8 @@ TEST(qcore_MathValidation, ChecksInOrder) {
       {"1..2", TMathCheck::IllegalOperation},
       {"()", TMathCheck::IllegalOperation},
       {"1.2.3", TMathCheck::IllegalOperation},
+      {".", TMathCheck::IllegalOperation},  // a point without digits
+      {"ch1*.", TMathCheck::IllegalOperation},
       {"2ch3", TMathCheck::IllegalOperation},  // operands side by side: no operator
       {"(1)(2)", TMathCheck::IllegalOperation},
       {"2(3)", TMathCheck::IllegalOperation},
@@ -97,6 +99,8 @@ TEST(qcore_MathValidation, ChecksInOrder) {
       {"tot[ch2", TMathCheck::MissingParenthesis},
       {"(tot[ch2)", TMathCheck::MissingParenthesis},
       {"((ch1)", TMathCheck::MissingParenthesis},
+      {"2)+(3", TMathCheck::MissingParenthesis},  // closed before opened, though they add up
+      {"ch1)*(ch2", TMathCheck::MissingParenthesis},
       // 5: a text failing several checks gets the first check's message.
       {"(ch25", TMathCheck::InvalidReference},
       {"ch25*/3", TMathCheck::InvalidReference},
@@ -122,6 +126,7 @@ TEST(qcore_MathValidation, RefusedBeyondTheClassicFaultsBecauseTheyReadOtherwise
       {"2*-+3", "2*-3"},
       {"ch1*", "ch1"},
       {"*ch1", "ch1"},
+      {"ch1)*(ch2", "ch1*ch2"},
   };
   qa::TAcquisitionState state;
   qa::TMathExpressions math(state);
