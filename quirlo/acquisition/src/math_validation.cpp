@@ -3,7 +3,7 @@
 // The evaluator never fails: it skips whatever it does not understand. These checks are the
 // only guard between a typed text and a silently different value, so besides the three
 // classic faults (a bad reference, a bad operator sequence, unbalanced brackets) they also
-// refuse the few texts that pass a naive look but would be read otherwise than written:
+// refuse the texts that pass a naive look but would be read otherwise than written:
 //   - a total's channel number followed by anything but "]" or ")": the evaluator takes that
 //     character for the closing bracket, so "tot[ch2+ch3)" would be worth tot[ch2] alone;
 //   - a channel number with more digits than the evaluator reads ("ch0245" reads as ch24);
@@ -137,7 +137,6 @@ TScan ScanReferences(std::string_view text) {
 bool OperandsAndOperatorsAlternate(const std::vector<TToken>& tokens) {
   bool wantOperand = true;  // at the start, after an operator and after "("
   bool signed_ = false;     // the operand wanted has its sign already
-  long depth = 0;
   for (const TToken t : tokens) {
     if (wantOperand) {
       switch (t) {
@@ -146,7 +145,6 @@ bool OperandsAndOperatorsAlternate(const std::vector<TToken>& tokens) {
           wantOperand = false;
           break;
         case TToken::Open:
-          ++depth;
           signed_ = false;
           break;
         case TToken::Sign:
@@ -164,8 +162,7 @@ bool OperandsAndOperatorsAlternate(const std::vector<TToken>& tokens) {
           wantOperand = true;
           signed_ = false;
           break;
-        case TToken::Close:
-          if (depth > 0) --depth;
+        case TToken::Close:  // a group ends an operand as well
           break;
         case TToken::Number:
         case TToken::Reference:
