@@ -153,9 +153,9 @@ void QuirloCore::Startup(const SplashFn& splash) {
 }
 
 void QuirloCore::StartIdleTimer() {
-  idleTimer_.Start(kIdlePeriod, [this] {
+  NoMCBTimer_.Start(kIdlePeriod, [this] {
     // The first analog frame ends the idle period for good.
-    if (!computation_.IdleTick()) idleTimer_.Stop();
+    if (!computation_.IdleTick()) NoMCBTimer_.Stop();
   });
 }
 
@@ -174,7 +174,7 @@ void QuirloCore::Shutdown() {
     TiniSettings ini;
     WriteDelimiter(ini, state_.Delimiter.Get());
   }
-  idleTimer_.Stop();
+  NoMCBTimer_.Stop();
   // The demonstration's names are never saved: the user's own go back first.
   computation_.RestoreDemoNames();
   if (tableLoaded_) {

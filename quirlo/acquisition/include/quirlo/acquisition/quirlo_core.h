@@ -148,7 +148,7 @@ class QuirloCore {
   TMcb mcb_{pipeline_, dispatcher_, ui_};
   TTimerHooks timerHooks_;
   std::unique_ptr<TTimerModule> timer_;
-  PeriodicTimer idleTimer_;
+  PeriodicTimer NoMCBTimer_;  // the idle timer: 50 ms steps until the first analog frame
   TCpuMeter cpu_;
   bool started_ = false;
   bool delimiterRead_ = false;
