@@ -173,6 +173,17 @@ Paper const* FindUserPaper(std::vector<Paper> const& papers, int id) {
   return it == papers.end() ? nullptr : &*it;
 }
 
+// Takes user paper `id` from a store when the store holds it with a real size.
+template <typename Paper>
+bool TakeStoredPaper(DEVMODEW& dm, std::vector<Paper> const& papers, int id) {
+  Paper const* p = FindUserPaper(papers, id);
+  if (p == nullptr || !HasSize(p->width, p->length)) return false;
+  dm.dmPaperSize = static_cast<SHORT>(id);
+  dm.dmPaperWidth = p->width;
+  dm.dmPaperLength = p->length;
+  return true;
+}
+
 // The input's paper, or the model's default paper when the model cannot print it.
 void MergePaper(QVDEVMODE& out, DEVMODEW const& in, ModelRecord const* info) {
   DEVMODEW& dm = out.dm;
@@ -208,26 +219,8 @@ void MergePaper(QVDEVMODE& out, DEVMODEW const& in, ModelRecord const* info) {
     dm.dmPaperLength = in.dmPaperLength;
     return;
   }
-  if (id <= kLastUserPaperId) {
-    const UserPaperStore store = GetUserPaperStore();
-    UserPaperRecord const* p = FindUserPaper(store.papers, id);
-    if (p != nullptr && HasSize(p->width, p->length)) {
-      dm.dmPaperSize = static_cast<SHORT>(id);
-      dm.dmPaperWidth = p->width;
-      dm.dmPaperLength = p->length;
-      return;
-    }
-  }
-  if (IsUserLongId(id)) {
-    const UserLongPaperStore store = GetUserLongPaperStore();
-    UserLongPaperRecord const* p = FindUserPaper(store.papers, id);
-    if (p != nullptr && HasSize(p->width, p->length)) {
-      dm.dmPaperSize = static_cast<SHORT>(id);
-      dm.dmPaperWidth = p->width;
-      dm.dmPaperLength = p->length;
-      return;
-    }
-  }
+  if (id <= kLastUserPaperId && TakeStoredPaper(dm, GetUserPaperStore().papers, id)) return;
+  if (IsUserLongId(id) && TakeStoredPaper(dm, GetUserLongPaperStore().papers, id)) return;
   SetDefaultPaper(dm, info);
 }
 
