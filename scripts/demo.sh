@@ -2,13 +2,15 @@
 # The main job on a built-in default: builds Quirlo and its box emulator, starts the emulator on
 # a pseudo-terminal, points COM3 of a demo program folder at it and runs Quirlo on that port.
 # Quirlo opens its window when a display is available and runs headless otherwise (it then
-# prints the status line and the 24 channel values once a second). Ctrl-C ends both with the
+# prints the status line and the 24 channel values once a second). A new demo folder gets
+# calibrated inputs and channels 1-24 assigned to the inputs, their totals and math channels. Ctrl-C ends both with the
 # normal shut-down. DEMO_SECONDS=N stops after N seconds; DEMO_HEADLESS=1 forces the console.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)" --target quirlo quirlo-boxemu QLSim quirlo-calibrate
+cmake --build --preset default -j "$(nproc)" --target quirlo quirlo-boxemu QLSim quirlo-calibrate \
+  quirlo-channels
 
 bin=build/bin
 home=${QUIRLO_DEMO_HOME:-$PWD/build/demo-home}
@@ -42,6 +44,22 @@ if [ ! -e "$home/analog/analog.txt" ]; then
   for n in 1 2 3 4 5 6 7 8; do calibrate+=(--analog "$n" --fixed 0-5V 0 5); done
   for n in 1 2 3 4 5 6; do calibrate+=(--rate "$n" --kfactor 1); done
   "$bin/quirlo-calibrate" "${calibrate[@]}"
+fi
+
+# A new demo folder also gets one data channel per input and four math channels, so that the
+# channels differ from the start. Assignments made later in the program are kept.
+if [ ! -e "$home/channels/chan.txt" ]; then
+  channels=(--home "$home")
+  for n in 1 2 3 4 5 6 7 8; do channels+=(--channel "$n" "analog:$n" --name "$n" "Analog $n" --units "$n" V); done
+  for n in 1 2 3 4 5 6; do
+    channels+=(--channel $((n + 8)) "rate:$n" --name $((n + 8)) "Rate $n" --units $((n + 8)) Hz)
+    channels+=(--channel $((n + 14)) "total:$n" --name $((n + 14)) "Total $n" --units $((n + 14)) counts)
+  done
+  channels+=(--channel 21 'math:(ch1+ch2)/2' --name 21 "Mean of 1 and 2" --units 21 V)
+  channels+=(--channel 22 'math:ch3-ch4' --name 22 "Difference 3-4" --units 22 V)
+  channels+=(--channel 23 math:time --name 23 "Elapsed" --units 23 s)
+  channels+=(--channel 24 'math:tot[ch1]' --name 24 "Integral of 1" --units 24 "V*s")
+  "$bin/quirlo-channels" "${channels[@]}"
 fi
 
 args=(--home "$home" --port 3)

@@ -164,5 +164,38 @@ TEST(qplat_CalibrateProgram, StoresWhatTheNextRunReadsAndRefusesBadValues) {
   EXPECT_EQ(testing::ReadFileBytes(home.path() / "analog" / "analog.txt"), before);
 }
 
+TEST(qplat_ChannelsProgram, StoresSourcesAndExpressionsAndRefusesBadOnes) {
+  testing::TempDir home;
+  const std::string program = std::string(QPLAT_CHANNELS) + " --home '" + home.path().string() + "'";
+  auto [rc, out] = RunProgram(program + " --channel 2 total:3 --name 2 'Flow Total' --units 2 bbl"
+                                        " --channel 5 serial:3:7 --channel 9 'math:(CH1 + ch2)/2'"
+                                        " --channel 10 math:time --channel 10 rate:6");
+  ASSERT_EQ(rc, 0) << out;
+
+  std::tie(rc, out) = RunProgram(program + " --show");
+  ASSERT_EQ(rc, 0);
+  for (const char* line : {"channel 2: \"Flow Total\" [bbl] total:3\n",
+                           "channel 5: \"Channel 5\" [Units] serial:3:7\n",
+                           "channel 9: \"Channel 9\" [Units] math (ch1+ch2)/2\n",
+                           "channel 10: \"Channel 10\" [Units] rate:6\n"}) {
+    EXPECT_NE(out.find(line), std::string::npos) << line << out;
+  }
+  // Channel 10 left math: its expression went with it, as in the assignment dialog.
+  const std::string math = testing::ReadFileBytes(home.path() / "math" / "math.txt");
+  ASSERT_EQ(math.size(), 1920u);
+  EXPECT_EQ(math[9 * 80], '\0');
+  EXPECT_EQ(math.substr(8 * 80, 12), std::string("(ch1+ch2)/2\0", 12));
+
+  // A bad value ends the run with status 2 before anything is saved.
+  const std::string before = testing::ReadFileBytes(home.path() / "channels" / "chan.txt");
+  for (const char* bad : {" --channel 25 analog:1", " --channel 1 analog:9", " --channel 1 serial:9:1",
+                          " --channel 1 math:ch25", " --channel 1 pressure:1",
+                          " --name 1 123456789012345678901234567890123456"}) {
+    std::tie(rc, out) = RunProgram(program + bad + " 2>/dev/null");
+    EXPECT_EQ(rc, 2) << bad;
+  }
+  EXPECT_EQ(testing::ReadFileBytes(home.path() / "channels" / "chan.txt"), before);
+}
+
 }  // namespace
 }  // namespace quirlo
