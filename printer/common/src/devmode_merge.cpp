@@ -86,7 +86,8 @@ int OutputPaper(QVDEVMODE const& dm) {
   return (dm.priv.dwFitPage & kFitPageOn) ? dm.priv.dwFitPaperID : dm.dm.dmPaperSize;
 }
 
-// A paper with no size cannot be printed on; such a user paper falls back to the default paper.
+// A paper with no size cannot be printed on: a user paper falls back to the default paper, the
+// super-long paper to its table size.
 bool HasSize(SHORT width, SHORT length) { return width > 0 && length > 0; }
 
 // ---- The input -------------------------------------------------------------------------------
@@ -198,7 +199,7 @@ void MergePaper(QVDEVMODE& out, DEVMODEW const& in, ModelRecord const* info) {
       dm.dmPaperLength = in.dmPaperLength;
       out.priv.wUserPaperWidth = in.dmPaperWidth;
       out.priv.wUserPaperLength = in.dmPaperLength;
-    } else if (id == kSuperLongPaperId && in.dmPaperWidth > 0 && in.dmPaperLength > 0) {
+    } else if (id == kSuperLongPaperId && HasSize(in.dmPaperWidth, in.dmPaperLength)) {
       // The super-long paper's length is the user's; a size that is no size takes the table's.
       dm.dmPaperWidth = in.dmPaperWidth;
       dm.dmPaperLength = in.dmPaperLength;
@@ -583,9 +584,7 @@ void RepairPublic(DEVMODEW& dm, ModelRecord const* info) {
 
 int MargePaperToDuplex(ModelRecord const* info, int paperId) {
   if (info == nullptr) return paperId;
-  const int row = SearchPaper(info, TablePaperOf(paperId));
-  if (row >= 0 && (GetInternlPaperfSource(info, row) & kDuplexAllowed)) return paperId;
-  return GetInternlPaperID(info, DefaultPaperRow(info));
+  return IsDuplexCapable(info, paperId) ? paperId : GetInternlPaperID(info, DefaultPaperRow(info));
 }
 
 int IsFold_MediaTypeAtThePaper(ModelRecord const* info, int paperId) {
@@ -767,12 +766,12 @@ int MergeEnvironment(QVDEVMODE* out, void* inputBytes, std::size_t byteCount) {
       MakeSimplexUnlessDuplexPaper(*out, input, info);
       dm.dmDuplex = in.dmDuplex;
     }
-    MargeDevmode_for_OverlayBkMode(out);
+  }
+  MargeDevmode_for_OverlayBkMode(out);
+  if (info != nullptr) {
     // 18.-19. Sources, media, bin and finisher; long-edge feed.
     MakeSourcesConsistent(*out, info);
     SetLongEdgeFeed(*out, info);
-  } else {
-    MargeDevmode_for_OverlayBkMode(out);
   }
   RepairPublic(dm, info);
   return 1;
