@@ -72,6 +72,13 @@ class DevmodeMergeTest : public test::DataLayerTest {
     return out;
   }
   static QVDEVMODE Merge(char16_t const* model, QVDEVMODE& input) { return Merge(model, &input, sizeof input); }
+  // The first `count` bytes of a record as a caller's buffer of exactly that size (zero past
+  // the record's end).
+  static std::vector<unsigned char> FirstBytes(QVDEVMODE const& record, std::size_t count) {
+    std::vector<unsigned char> bytes(count);
+    if (count > 0) std::memcpy(bytes.data(), &record, std::min(count, sizeof record));
+    return bytes;
+  }
 
   struct Case {
     char const* name;
@@ -130,7 +137,7 @@ TEST_F(DevmodeMergeTest, PublicFieldsAreTakenWhenNamedAndReplacedWhenOutOfRange)
          EXPECT_EQ(out.dm.dmScale, 100);
          EXPECT_EQ(out.priv.wScaleIndex, 3);
        }},
-      {"scale 1000 and 10 clamp", kModel3300, DM_SCALE, [](auto& in) { in.dm.dmScale = 1000; },
+      {"scale 1000 clamps", kModel3300, DM_SCALE, [](auto& in) { in.dm.dmScale = 1000; },
        [](auto& out) { EXPECT_EQ(out.dm.dmScale, 400); }},
       {"scale 10 clamps", kModel3300, DM_SCALE, [](auto& in) { in.dm.dmScale = 10; },
        [](auto& out) { EXPECT_EQ(out.dm.dmScale, 25); }},
@@ -443,8 +450,7 @@ TEST_F(DevmodeMergeTest, PrivatePartIsTakenOverOnlyFromThisDriversRecord) {
       i.priv.wCompressionLevel = 9;       // 0x5CC: the first byte after them
       if (r.edit) r.edit(i);
     });
-    std::vector<unsigned char> bytes(r.bytes);
-    if (!bytes.empty()) std::memcpy(bytes.data(), &in, std::min(r.bytes, sizeof in));
+    std::vector<unsigned char> bytes = FirstBytes(in, r.bytes);
     QVDEVMODE out = Merge(kModel3300, bytes.data(), bytes.size());
     EXPECT_EQ(out.dm.dmCopies, 7);  // public fields count in any case
     EXPECT_EQ(out.priv.wTonerSave == 2, r.taken);
@@ -470,8 +476,7 @@ TEST_F(DevmodeMergeTest, InputsOfAnyLengthAreReadOnlyAsFarAsTheyGo) {
       i.dm.dmSize = r.size;
       i.dm.dmCopies = 263;  // both bytes differ from any value a cut-off copy could give
     });
-    std::vector<unsigned char> bytes(r.bytes);
-    if (!bytes.empty()) std::memcpy(bytes.data(), &in, std::min(r.bytes, sizeof in));
+    std::vector<unsigned char> bytes = FirstBytes(in, r.bytes);
     QVDEVMODE out = Merge(kModel3300, bytes.data(), bytes.size());
     EXPECT_EQ(out.dm.dmCopies == 263, r.copiesTaken);
   }
@@ -493,8 +498,7 @@ TEST_F(DevmodeMergeTest, DuplexAndTrueTypeAreCorrectedInTheCallersRecordAsFarAsI
   EXPECT_EQ(whole.dm.dmDuplex, 1);
   EXPECT_EQ(whole.dm.dmTTOption, 2);
   // A record that ends inside dmYResolution: dmDuplex is written, dmTTOption is not there.
-  std::vector<unsigned char> bytes(96);
-  std::memcpy(bytes.data(), &in, bytes.size());
+  std::vector<unsigned char> bytes = FirstBytes(in, 96);
   const WORD size = 96;
   std::memcpy(bytes.data() + offsetof(DEVMODEW, dmSize), &size, sizeof size);
   Merge(kModel2100, bytes.data(), bytes.size());
