@@ -124,13 +124,12 @@ void QuirloCore::Startup(const SplashFn& splash) {
   // Acquisition box link.
   mcb_.OpenPort(options_.daqPort.value_or(kDefaultDaqPort));
 
-  // Math expression editor: the expressions of the math channels. They are read into a
-  // local table and handed over in one piece.
+  // Math expression editor: the expressions of the math channels. Load reads the file
+  // into a table of its own and hands it over in one piece (compiled once), so a failed
+  // read leaves the empty table as it is.
   show("Restoring math settings...");
   try {
-    TMathExpressions loaded(state_);
-    loaded.Load(saver_);
-    math_.SetTable(loaded.Table());
+    math_.Load(saver_);
     mathLoaded_ = true;
   } catch (const SettingsFolderError& e) {
     ui_.MessageBox(e.what(), kAppTitle, MsgIcon::Error, MsgButtons::Ok);
