@@ -39,10 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   if (size > 0) std::memcpy(slot, data, std::min(size, sizeof slot));
   const std::string_view text(slot, ::strnlen(slot, qa::kMathTextLimit));
 
+  const qa::TMathProgram program = qa::TMathProgram::Compile(text);
+  if (program.UsesWalker()) std::abort();  // every text of 79 bytes fits the buffers
   for (double time : {0.0, 3.25}) {
     const qa::TMathInputs in{inputs.channels, time, inputs.integrals};
-    const qa::TMathProgram program = qa::TMathProgram::Compile(text);
-    if (program.UsesWalker()) std::abort();  // every text of 79 bytes fits the buffers
     const double compiled = program.Run(in);
     const double walked = qa::EvaluateMathReference(text, in);
     const bool same = (std::isnan(compiled) && std::isnan(walked)) ||

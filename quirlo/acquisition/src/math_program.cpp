@@ -16,13 +16,16 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLoad(uint8_t code) { return code < Code(TMathOpCode::Add); }
 TMathSource SourceOf(uint8_t code) { return static_cast<TMathSource>(code & 3); }
 
+// A divisor of 0 gives +0, as in the walk.
+double Divide(double a, double b) { return (b == 0.0) ? 0.0 : a / b; }
+
 // The operations of a term or an expression, exactly as the walk does them.
 double Apply(TMathOpCode op, double a, double b) {
   switch (op) {
     case TMathOpCode::Add: return a + b;
     case TMathOpCode::Sub: return a - b;
     case TMathOpCode::Mul: return a * b;
-    default: return (b == 0.0) ? 0.0 : a / b;
+    default: return Divide(a, b);
   }
 }
 
@@ -228,7 +231,6 @@ double TMathProgram::Run(const TMathInputs& in) const {
   double acc = 0.0;
   const auto ch = [&in](const TMathInstr& i) { return in.channels[i.index]; };
   const auto tot = [&in](const TMathInstr& i) { return in.integrals[i.index]; };
-  const auto div = [](double a, double b) { return (b == 0.0) ? 0.0 : a / b; };
   const TMathInstr* const end = code_.data() + count_;
   for (const TMathInstr* i = code_.data(); i != end; ++i) {
     switch (i->code) {
@@ -248,14 +250,14 @@ double TMathProgram::Run(const TMathInputs& in) const {
       case Code(Mul, Channel): acc *= ch(*i); break;
       case Code(Mul, Total): acc *= tot(*i); break;
       case Code(Mul, Time): acc *= in.elapsedTime; break;
-      case Code(Div, Number): acc = div(acc, i->number); break;
-      case Code(Div, Channel): acc = div(acc, ch(*i)); break;
-      case Code(Div, Total): acc = div(acc, tot(*i)); break;
-      case Code(Div, Time): acc = div(acc, in.elapsedTime); break;
+      case Code(Div, Number): acc = Divide(acc, i->number); break;
+      case Code(Div, Channel): acc = Divide(acc, ch(*i)); break;
+      case Code(Div, Total): acc = Divide(acc, tot(*i)); break;
+      case Code(Div, Time): acc = Divide(acc, in.elapsedTime); break;
       case Code(AddStack): acc = stack[--sp] + acc; break;
       case Code(SubStack): acc = stack[--sp] - acc; break;
       case Code(MulStack): acc = stack[--sp] * acc; break;
-      case Code(DivStack): acc = div(stack[--sp], acc); break;
+      case Code(DivStack): acc = Divide(stack[--sp], acc); break;
       case Code(Neg): acc = -acc; break;
       default: break;
     }
