@@ -130,34 +130,33 @@ LSTATUS write_sz(HKEY key, LPCWSTR name, std::u16string_view text) {
 
 LSTATUS write_dword(HKEY key, LPCWSTR name, DWORD value) { return write_bytes(key, name, REG_DWORD, &value, 4); }
 
-std::u16string text_or_empty(LPCWSTR text) { return text ? std::u16string(win32::wview(text)) : std::u16string(); }
-
 // Driver files are registered by name; a path given at installation keeps its last component.
 std::u16string file_name(LPCWSTR path) {
-  std::u16string const text = text_or_empty(path);
+  std::u16string_view const text = win32::wview(path);
   std::size_t const slash = text.find_last_of(u"/\\");
-  return slash == std::u16string::npos ? text : text.substr(slash + 1);
+  return std::u16string(slash == std::u16string_view::npos ? text : text.substr(slash + 1));
 }
 
 std::u16string driver_directory() {
   return win32::to_utf16(win32::native_path(std::u16string_view(u"\\spool\\drivers\\w32x86\\3")).string());
 }
 
+// A 16-bit size field of a public job-settings record, read as bytes at its offset.
+WORD devmode_word(void const* devmode, std::size_t offset) {
+  WORD value = 0;
+  std::memcpy(&value, static_cast<BYTE const*>(devmode) + offset, sizeof value);
+  return value;
+}
+
 // dmSize + dmDriverExtra of a public job-settings record.
 std::size_t devmode_bytes(void const* devmode) {
-  WORD size = 0, extra = 0;
-  std::memcpy(&size, static_cast<BYTE const*>(devmode) + kDmSizeOffset, 2);
-  std::memcpy(&extra, static_cast<BYTE const*>(devmode) + kDmDriverExtraOffset, 2);
-  return std::size_t{size} + extra;
+  return std::size_t{devmode_word(devmode, kDmSizeOffset)} + devmode_word(devmode, kDmDriverExtraOffset);
 }
 
 // A record given as a printer's default settings must at least hold its own size fields: the
 // stored copy is dmSize + dmDriverExtra bytes long, and whoever reads it back starts with them.
 bool valid_devmode(void const* devmode) {
-  if (!devmode) return true;
-  WORD size = 0;
-  std::memcpy(&size, static_cast<BYTE const*>(devmode) + kDmSizeOffset, 2);
-  return size >= kDmDriverExtraOffset + 2;
+  return !devmode || devmode_word(devmode, kDmSizeOffset) >= kDmDriverExtraOffset + sizeof(WORD);
 }
 
 std::shared_ptr<PrinterHandle> printer_of(HANDLE handle) { return win32::handle_get_as<PrinterHandle>(handle); }
@@ -297,8 +296,8 @@ BOOL AddPrinterDriverW(LPCWSTR, DWORD level, LPBYTE driver_info) {
     step(write_sz(key.get(), u"Help File", file_name(info.pHelpFile)));
     step(write_bytes(key.get(), u"Dependent Files", REG_MULTI_SZ, dependents.data(),
                      dependents.size() * sizeof(WCHAR)));
-    step(write_sz(key.get(), u"Monitor", text_or_empty(info.pMonitorName)));
-    step(write_sz(key.get(), u"Datatype", text_or_empty(info.pDefaultDataType)));
+    step(write_sz(key.get(), u"Monitor", win32::wview(info.pMonitorName)));
+    step(write_sz(key.get(), u"Datatype", win32::wview(info.pDefaultDataType)));
   }
   return rc == ERROR_SUCCESS ? TRUE : fail(static_cast<DWORD>(rc));
 }
