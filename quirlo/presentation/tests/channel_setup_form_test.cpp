@@ -16,19 +16,13 @@
 
 #include "quirlo/acquisition/app_settings.h"
 #include "quirlo/presentation/input_text.h"
+#include "qt_child.h"
 #include "../../platform/tests/temp_dir.h"
 
 namespace quirlo::presentation {
 namespace {
 
 namespace acq = quirlo::acquisition;
-
-template <class T>
-T* Child(QWidget* w, const char* name) {
-  T* c = w->findChild<T*>(name);
-  EXPECT_NE(c, nullptr) << name;
-  return c;
-}
 
 // The input dialogs as a list of what was asked of them.
 class FakeInputDialogs final : public TInputDialogs {

@@ -12,6 +12,7 @@
 #include "quirlo/acquisition/app_settings.h"
 #include "quirlo/presentation/input_text.h"
 #include "quirlo/presentation/reset_value.h"
+#include "recording_display_link.h"
 #include "../../platform/tests/temp_dir.h"
 
 namespace quirlo::presentation {
@@ -19,34 +20,13 @@ namespace {
 
 namespace acq = quirlo::acquisition;
 
-// Records what reaches the display hub, in order.
-class RecordingLink final : public TDisplayLink {
- public:
-  void SetNameLists(const TTextList* n, const TTextList* u) override {
-    names = n;
-    units = u;
-    log.push_back("lists");
-  }
-  void BroadcastChannelName(const std::string& name, int channel) override {
-    log.push_back("name " + std::to_string(channel) + " " + name);
-  }
-  void BroadcastChannelUnits(const std::string& text, int channel) override {
-    log.push_back("units " + std::to_string(channel) + " " + text);
-  }
-  void RefreshResetButtons() override { log.push_back("buttons"); }
-
-  const TTextList* names = nullptr;
-  const TTextList* units = nullptr;
-  std::vector<std::string> log;
-};
-
 struct Fixture {
   quirlo::testing::TempDir home;
   TSaver saver{home.path()};
   acq::TAcquisitionState state;
   acq::TChannelComputation computation{state};
   acq::TMathExpressions math{state};
-  RecordingLink link;
+  TRecordingDisplayLink link;
   ScriptedUiService ui;
   TChannelSetupLogic logic{state, computation, math, saver, link, ui};
 

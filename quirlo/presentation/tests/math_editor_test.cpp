@@ -8,19 +8,12 @@
 
 #include "quirlo/acquisition/channel_table.h"
 #include "quirlo/acquisition/math_validation.h"
+#include "recording_display_link.h"
 
 namespace quirlo::presentation {
 namespace {
 
 namespace acq = quirlo::acquisition;
-
-struct CountingLink : TDisplayLink {
-  int refreshes = 0;
-  void SetNameLists(const TTextList*, const TTextList*) override {}
-  void BroadcastChannelName(const std::string&, int) override {}
-  void BroadcastChannelUnits(const std::string&, int) override {}
-  void RefreshResetButtons() override { ++refreshes; }
-};
 
 class QguiMathEditor : public testing::Test {
  protected:
@@ -32,7 +25,7 @@ class QguiMathEditor : public testing::Test {
   acq::TAcquisitionState state;
   acq::TMathExpressions expressions{state};
   ScriptedUiService ui;
-  CountingLink link;
+  TRecordingDisplayLink link;
   TMathEditorLogic editor{state, expressions, ui, link};
 };
 

@@ -14,19 +14,14 @@
 #include <mutex>
 
 #include "quirlo/acquisition/channel_table.h"
+#include "qt_child.h"
 #include "qt_print.h"
+#include "recording_display_link.h"
 
 namespace quirlo::presentation {
 namespace {
 
 namespace acq = quirlo::acquisition;
-
-template <class T>
-T* Child(QWidget* w, const QString& name) {
-  T* c = w->findChild<T*>(name);
-  EXPECT_NE(c, nullptr) << name.toStdString();
-  return c;
-}
 
 QSet<QString> LabelTexts(QWidget* w) {
   QSet<QString> texts;
@@ -34,14 +29,6 @@ QSet<QString> LabelTexts(QWidget* w) {
   for (QGroupBox* g : w->findChildren<QGroupBox*>()) texts.insert(g->title());
   return texts;
 }
-
-struct CountingLink : TDisplayLink {
-  int refreshes = 0;
-  void SetNameLists(const TTextList*, const TTextList*) override {}
-  void BroadcastChannelName(const std::string&, int) override {}
-  void BroadcastChannelUnits(const std::string&, int) override {}
-  void RefreshResetButtons() override { ++refreshes; }
-};
 
 class QguiMathForms : public testing::Test {
  protected:
@@ -60,7 +47,7 @@ class QguiMathForms : public testing::Test {
   acq::TAcquisitionState state;
   acq::TMathExpressions expressions{state};
   ScriptedUiService ui;
-  CountingLink link;
+  TRecordingDisplayLink link;
   TMathEditorLogic logic{state, expressions, ui, link};
   TMathExpressionForm form{logic};
 };
