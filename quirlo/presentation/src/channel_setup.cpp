@@ -175,26 +175,24 @@ bool TChannelSetupLogic::TakeMathHintRequest() {
 
 bool TChannelSetupLogic::MathHintDue() const { return !(editorOpen_ && editorOpen_()); }
 
-void TChannelSetupLogic::CommitName(const std::string& text) {
+void TChannelSetupLogic::CommitText(char (acq::TChannelDef::*member)[acq::kChannelTextSize],
+                                    const std::string& text) {
   const std::string cut = CutChannelText(text);
   {
     std::lock_guard lock(state_.AcquisitionLock);
-    char(&field)[acq::kChannelTextSize] = state_.Table[selected_].Name;
+    char(&field)[acq::kChannelTextSize] = state_.Table[selected_].*member;
     if (acq::FieldText(field) == cut) return;
     acq::SetFieldText(field, cut);
   }
   BroadcastNames();
 }
 
+void TChannelSetupLogic::CommitName(const std::string& text) {
+  CommitText(&acq::TChannelDef::Name, text);
+}
+
 void TChannelSetupLogic::CommitUnits(const std::string& text) {
-  const std::string cut = CutChannelText(text);
-  {
-    std::lock_guard lock(state_.AcquisitionLock);
-    char(&field)[acq::kChannelTextSize] = state_.Table[selected_].Units;
-    if (acq::FieldText(field) == cut) return;
-    acq::SetFieldText(field, cut);
-  }
-  BroadcastNames();
+  CommitText(&acq::TChannelDef::Units, text);
 }
 
 void TChannelSetupLogic::MathSetup() {

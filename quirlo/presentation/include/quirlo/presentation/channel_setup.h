@@ -152,6 +152,9 @@ class TChannelSetupLogic {
 
  private:
   std::optional<TInputTarget> InputOfSelected(const char* refusal, const char* caption);
+  // CommitName and CommitUnits: `field` is the selected channel's Name or Units.
+  void CommitText(char (acquisition::TChannelDef::*field)[acquisition::kChannelTextSize],
+                  const std::string& text);
 
   acquisition::TAcquisitionState& state_;
   acquisition::TChannelComputation& computation_;
