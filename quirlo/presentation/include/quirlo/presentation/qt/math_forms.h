@@ -36,7 +36,6 @@ class TMathExpressionForm : public QDialog {
   // Closes the editor without storing when it is editing 0-based channel `channel` (the
   // channel was given a source other than math); an editor open for another channel stays.
   void CloseFor(int channel);
-  TMathEditorLogic& Logic() { return logic_; }
   TMathExamplesForm* ExamplesForm() { return examples_; }
 
   void OkClick();
