@@ -145,6 +145,10 @@ std::string to_cp1252(std::u16string_view text, bool* lossless) {
 
 std::u16string_view wview(LPCWSTR text) { return text ? std::u16string_view(text) : std::u16string_view(); }
 
+std::u16string_view wview_bounded(const WCHAR* text, std::size_t max) {
+  return std::u16string_view(text, std::find(text, text + max, u'\0') - text);
+}
+
 char16_t ascii_lower(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
 
 int compare_nocase(std::u16string_view a, std::u16string_view b) {

@@ -47,12 +47,6 @@ DWORD OneHot(LONG value, DWORD fallback) { return value >= 0 && value <= 3 ? DWO
 
 bool IsSuperLongPaper(int id) { return id == kSuperLongPaperId || (id >= 537 && id <= 575); }
 
-// The text of a fixed-size field, which may fill the field without a terminator.
-template <std::size_t N>
-std::u16string_view FieldText(WCHAR const (&field)[N]) {
-  return std::u16string_view(field, std::find(field, field + N, u'\0') - field);
-}
-
 SHORT Flag(bool on) { return on ? 1 : 0; }
 
 // Copies a name into a 32-unit field, cut to 31 units. The name is read no further than that:
@@ -204,7 +198,7 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   p.wRasterModeBase = 1;
   p.wTonerSave = t.UDTonerSave;
   p.wWatermark = t.wWatermark;
-  win32::copy_truncated(FieldText(t.szWatermarkID), p.szWatermark, std::size(p.szWatermark));
+  win32::copy_truncated(win32::wview_bounded(t.szWatermarkID), p.szWatermark, std::size(p.szWatermark));
   p.wAutoTray = Flag(t.UDautotray != 0);
   p.wLandDirect = Flag(t.UDLandDirect == 0);
   p.wReserved24A = 1;

@@ -46,9 +46,7 @@ bool Within(T value, T low, T high) {
 
 template <std::size_t N>
 std::u16string_view Terminated(WCHAR const (&text)[N]) {
-  std::size_t n = 0;
-  while (n < N && text[n] != 0) ++n;
-  return {text, n};
+  return win32::wview_bounded(text);
 }
 template <std::size_t N>
 bool IsTerminated(WCHAR const (&text)[N]) {

@@ -27,9 +27,7 @@ constexpr NupLayout kNupTable[] = {
 // The model name of a private part as a terminated string: the field may arrive without its
 // terminator, and only its 32 units belong to it.
 std::u16string ModelNameOf(QVPRIVATE const& priv) {
-  const WCHAR* name = priv.szModelName;
-  const std::size_t n = std::find(name, name + std::size(priv.szModelName), u'\0') - name;
-  return std::u16string(name, n);
+  return std::u16string(win32::wview_bounded(priv.szModelName));
 }
 
 std::u16string_view Trimmed(std::u16string_view text) {

@@ -66,7 +66,7 @@ ModelEntry const* entry_of(ModelRecord const* info) {
 }
 
 std::u16string_view name_view(WCHAR const* text, std::size_t max) {
-  return std::u16string_view(text, std::find(text, text + max, u'\0') - text);
+  return win32::wview_bounded(text, max);
 }
 
 int write_text(std::u16string_view text, LPWSTR out, int size) {

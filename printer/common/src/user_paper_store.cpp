@@ -96,7 +96,7 @@ void copy_name(WCHAR (&dest)[40], std::u16string_view name) {
 }
 
 std::u16string_view name_of(WCHAR const (&name)[40]) {
-  return std::u16string_view(name, std::find(name, name + 40, u'\0') - name);
+  return win32::wview_bounded(name);
 }
 
 std::u16string to_text(long v) { return win32::to_utf16(std::to_string(v)); }

@@ -32,6 +32,12 @@ bool is_valid_utf8(std::string_view bytes);
 
 // A null pointer is an empty text.
 std::u16string_view wview(LPCWSTR text);
+// The text of a field of `max` units, which may fill the field without a terminator.
+std::u16string_view wview_bounded(const WCHAR* text, std::size_t max);
+template <std::size_t N>
+std::u16string_view wview_bounded(const WCHAR (&field)[N]) {
+  return wview_bounded(field, N);
+}
 
 char16_t ascii_lower(char16_t c);
 int compare_nocase(std::u16string_view a, std::u16string_view b);
