@@ -5,6 +5,7 @@
 
 #include "quirlo/acquisition/app_settings.h"
 #include "quirlo/presentation/input_text.h"
+#include "quirlo/presentation/splash_texts.h"
 
 namespace quirlo::presentation {
 
@@ -239,7 +240,12 @@ std::optional<TInputTarget> TChannelSetupLogic::FilterSelected() {
 }
 
 bool TChannelSetupLogic::Done() {
-  return acq::SaveChannelTable(saver_, computation_.TableToSave());
+  if (acq::SaveChannelTable(saver_, computation_.TableToSave())) return true;
+  // The dialog closes either way; the user must know the assignment lives only until exit.
+  ui_.MessageBox("Cannot save the channel settings in " +
+                     saver_.FolderPath(acq::kChannelFolder).string(),
+                 std::string(kApplicationTitle), MsgIcon::Error, MsgButtons::Ok);
+  return false;
 }
 
 std::string TChannelSetupLogic::CurrentValueText() const {

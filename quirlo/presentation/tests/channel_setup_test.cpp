@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -273,6 +275,14 @@ TEST(qgui_ChannelSetup, DoneSavesTheTableAndTheValueIsShown) {
     f.state.ChannelValue.Set(0, 12.5);
   }
   EXPECT_EQ(f.logic.CurrentValueText(), NumberText(12.5));
+
+  // A table that cannot be written is not passed off as saved.
+  std::filesystem::remove_all(f.home.path() / acq::kChannelFolder);
+  std::ofstream(f.home.path() / acq::kChannelFolder) << "not a folder";
+  f.ui.ClearCalls();
+  EXPECT_FALSE(f.logic.Done());
+  ASSERT_EQ(f.ui.CallCount(), 1u);
+  EXPECT_NE(f.ui.Calls()[0].text.find("Cannot save the channel settings in "), std::string::npos);
 }
 
 TEST(qgui_ChannelSetup, ResetOfFlaggedChannelsRestartsTimeOnlyForATimeExpression) {

@@ -144,7 +144,7 @@ class TChannelSetupLogic {
   std::optional<TInputTarget> CalibrateSelected();
   std::optional<TInputTarget> FilterSelected();
   // "Done": saves the channel table at once (with the user's own names while the
-  // demonstration runs). False when it could not be written.
+  // demonstration runs). False, after telling the user, when it could not be written.
   bool Done();
 
   // The once-a-second value of the selected channel, as the numeric fields show numbers.
