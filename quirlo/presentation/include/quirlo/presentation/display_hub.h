@@ -130,7 +130,9 @@ class TDisplayBufferLogic final : public TDisplayLink {
   void BroadcastChannelUnits(const std::string& units, int channel) override;
   void RefreshResetButtons() override;
 
-  // Entries of the borrowed lists ("" when there is none).
+  // Entries of the borrowed lists ("" when there is none). The hub only reads them: their
+  // owner (the data channel assignment, or the replay with its file's header) keeps them
+  // current and broadcasts after each change.
   std::string ChannelName(int channel) const;
   std::string ChannelUnits(int channel) const;
 
@@ -151,6 +153,11 @@ class TDisplayBufferLogic final : public TDisplayLink {
   void FormCloseQuery();
 
  private:
+  // Calls fn on every listed window by index, so a window that removes itself on the way
+  // cannot invalidate the walk.
+  template <class Fn>
+  void ForEachWindow(Fn fn);
+
   acquisition::TAcquisitionState& state_;
   TMainDisplay& main_;
   TTickTimer& graphTimer_;
