@@ -1,4 +1,5 @@
-// TDigitalFrame: the panel of 24 readouts, two pages of 12; TDigitalSet: one readout.
+// TDigitalFrame: the panel of 24 readouts, two pages of 12; TDigitalSet (digital_set.h): one
+// readout.
 //
 // The main window shows one panel, locked for its whole life; custom windows place panels
 // freely and move or resize them by mouse while unlocked. The formatting, font and layout
@@ -11,6 +12,10 @@
 
 #include "quirlo/acquisition/acquisition_state.h"
 #include "quirlo/platform/ui_service.h"
+#include "quirlo/presentation/readout_rules.h"
+
+class QMenu;
+class QTabWidget;
 
 namespace quirlo::presentation {
 
@@ -43,6 +48,26 @@ class TDigitalFrame : public QFrame {
  signals:
   // "Delete" from the panel's or a readout's pop-up menu: the owner removes the panel.
   void DeleteRequested();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void contextMenuEvent(QContextMenuEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // Places the 12 readouts of each page in a panel panelHeight high.
+  void LayoutReadouts(int panelHeight);
+  void ShowCursor(TDragCursor cursor);
+
+  TChannelServices& services_;
+  QTabWidget* pages_;
+  std::array<QFrame*, 2> panels_{};
+  std::array<TDigitalSet*, acquisition::kChannelCount> readouts_{};
+  QMenu* menu_;
+  TPanelDrag drag_;
 };
 
 }  // namespace quirlo::presentation
