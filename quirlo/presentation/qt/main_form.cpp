@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QShowEvent>
 #include <QStatusBar>
 #include <QStyle>
 #include <QToolBar>
@@ -19,6 +20,8 @@
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/presentation/clock_format.h"
 #include "quirlo/presentation/main_menu_table.h"
+#include "quirlo/presentation/qt/channel_form.h"
+#include "quirlo/presentation/qt/digital_frame.h"
 #include "quirlo/presentation/qt/splash_form.h"
 #include "quirlo/presentation/splash_texts.h"
 
@@ -98,9 +101,9 @@ class TStatusPanel : public QLabel {
 
 }  // namespace
 
-TMainForm::TMainForm(acquisition::QuirloCore& core, UiService& ui, TSplashForm* splash,
-                     QWidget* parent)
-    : QMainWindow(parent), core_(core), ui_(ui), splash_(splash) {
+TMainForm::TMainForm(acquisition::QuirloCore& core, UiService& ui, TChannelServices& services,
+                     TSplashForm* splash, QWidget* parent)
+    : QMainWindow(parent), core_(core), ui_(ui), services_(services), splash_(splash) {
   setObjectName("MainForm");
   setWindowTitle(Q(kApplicationTitle));
   commands_ = std::make_unique<TMainCommands>(ui, static_cast<TMainView&>(*this), ProgramFolder());
@@ -142,9 +145,11 @@ void TMainForm::BuildClient() {
   chart_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
   const Rect c = kInitialChartRect;
   chart_->setGeometry(c.left, c.top, c.width, c.height);
-  panel_ = new QFrame(client_);
+  // The readout panel never moves or resizes by mouse here; the layout places it.
+  panel_ = new TDigitalFrame(services_, ui_, client_);
   panel_->setObjectName("ReadoutPanel");
-  panel_->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+  panel_->SetLocked(true);
+  panel_->setMinimumHeight(kMainDigitalFrameMinHeight);
   panel_->resize(kReadoutPanelWidth, kReadoutPanelHeight);
   client_->installEventFilter(this);
 }
@@ -280,6 +285,7 @@ void TMainForm::RunCommand(const std::string& command, bool checked) {
   // hooked; without it every resettable channel restarts at 0 at once.
   else if (command == "ResetAll" && !hooks_.count(command)) core_.Computation().ResetAll();
   else if (command == "ChartReset") ClearChart();
+  else if (command == "SelectTotals") ShowChannelsToReset();
   else RunHook(command);
 }
 
@@ -319,7 +325,31 @@ void TMainForm::ShowReplayBar(bool visible) {
 
 void TMainForm::HaltReplayDisplay() {
   if (QAction* stop = replayBar_->findChild<QAction*>("Stop")) stop->setChecked(true);
-  RunHook("SetDisplayStopped");
+  if (commands_->Hooks().setDisplayRunning) commands_->Hooks().setDisplayRunning(false);
+}
+
+void TMainForm::SetResetChannelsForm(TChannelForm* form) { resetChannels_ = form; }
+
+void TMainForm::ShowChannelsToReset() {
+  if (resetChannels_) resetChannels_->ShowChannelsToReset(kSelectTotalsKind);
+}
+
+void TMainForm::ShowValues(const acquisition::TChannelValueArray& values) {
+  panel_->ShowValues(values);
+}
+
+void TMainForm::ShowChannelName(int index, const std::string& text) {
+  panel_->SetChannelName(index, text);
+  if (resetChannels_) resetChannels_->SetChannelName(index, text);
+}
+
+void TMainForm::ShowChannelUnits(int index, const std::string& text) {
+  panel_->SetChannelUnits(index, text);
+}
+
+void TMainForm::RefreshChannelButtons() {
+  panel_->UpdateResetButtons();
+  panel_->UpdateZeroButtons();
 }
 
 void TMainForm::ClearChart() { RunHook("ClearChart"); }
@@ -416,6 +446,12 @@ void TMainForm::SaveToolbarLayout() {
   } catch (const SettingsFolderError& e) {
     ui_.MessageBox(e.what(), std::string(kApplicationTitle), MsgIcon::Error, MsgButtons::Ok);
   }
+}
+
+void TMainForm::showEvent(QShowEvent* e) {
+  // The channel table may have changed since the buttons were last checked.
+  if (!e->spontaneous()) RefreshChannelButtons();
+  QMainWindow::showEvent(e);
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {

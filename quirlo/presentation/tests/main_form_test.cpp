@@ -5,9 +5,11 @@
 #include "qt_print.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QStatusBar>
 #include <QToolBar>
@@ -18,6 +20,9 @@
 #include "quirlo/acquisition/app_settings.h"
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/presentation/main_menu_table.h"
+#include "quirlo/presentation/qt/channel_form.h"
+#include "quirlo/presentation/qt/digital_frame.h"
+#include "quirlo/presentation/qt/digital_set.h"
 #include "quirlo/presentation/qt/main_form.h"
 #include "quirlo/presentation/qt/splash_form.h"
 #include "quirlo/presentation/toolbar_layout.h"
@@ -44,13 +49,14 @@ class QguiMainForm : public testing::Test {
   ~QguiMainForm() override { fs::remove_all(home_); }
 
   std::unique_ptr<TMainForm> MakeForm() {
-    return std::make_unique<TMainForm>(core_, ui_, &splash_);
+    return std::make_unique<TMainForm>(core_, ui_, services_, &splash_);
   }
 
   fs::path home_;
   ScriptedUiService ui_;
   ImmediateDispatcher dispatcher_;
   acquisition::QuirloCore core_{dispatcher_, ui_, acquisition::TCoreOptions{0}};
+  TLiveChannelServices services_{core_};
   TSplashForm splash_;
 };
 
@@ -235,6 +241,58 @@ TEST_F(QguiMainForm, CommandsReachCoreAndHooks) {
   form->Action("FileResume")->trigger();
   EXPECT_FALSE(form->ReplayBar()->isVisible());
   EXPECT_FALSE(form->Action("FileResume")->isEnabled());
+}
+
+TEST_F(QguiMainForm, DisplayCallsReachReadoutsResetChannelsAndHub) {
+  auto form = MakeForm();
+  TChannelForm resetChannels(services_, form.get());
+  form->SetResetChannelsForm(&resetChannels);
+  TDigitalFrame* panel = form->ReadoutPanel();
+  EXPECT_TRUE(panel->Locked());
+  EXPECT_EQ(panel->minimumHeight(), kMainDigitalFrameMinHeight);
+
+  form->ShowChannelName(23, "Depth");
+  form->ShowChannelUnits(23, "ft");
+  EXPECT_EQ(panel->Readout(23)->findChild<QLabel*>("Name")->text(), "Depth");
+  EXPECT_EQ(panel->Readout(23)->findChild<QLabel*>("Units")->text(), "ft");
+  EXPECT_EQ(resetChannels.Box(23)->text(), "Depth");
+  acquisition::TChannelValueArray values{};
+  values[23] = 3.14159;
+  form->ShowValues(values);
+  EXPECT_EQ(panel->Readout(23)->findChild<QLabel*>("Val")->text(), "3.142");
+  form->SetChartInterval(250);
+  EXPECT_EQ(form->ChartInterval(), 250);
+
+  // The readouts' buttons follow the table when the hub asks and when the window shows.
+  auto resetShown = [&] {
+    return panel->Readout(0)->findChild<QPushButton*>("ResetBtn")->isVisibleTo(panel->Readout(0));
+  };
+  {
+    std::lock_guard lock(core_.State().AcquisitionLock);
+    core_.State().Table[0].SourceKind = static_cast<int32_t>(acquisition::TSourceKind::Total);
+  }
+  form->show();
+  EXPECT_TRUE(resetShown());
+  {
+    std::lock_guard lock(core_.State().AcquisitionLock);
+    core_.State().Table[0].SourceKind = static_cast<int32_t>(acquisition::TSourceKind::Analog);
+  }
+  form->RefreshChannelButtons();
+  EXPECT_FALSE(resetShown());
+
+  // "Select Totals to Reset" opens the Reset Channels dialog for totals.
+  form->Action("SelectTotals")->trigger();
+  EXPECT_TRUE(resetChannels.isVisible());
+  EXPECT_EQ(resetChannels.Logic().Kind(), kSelectTotalsKind);
+
+  // Halting a replay's display and resuming stop and start the hub's ticks.
+  std::vector<bool> running;
+  form->Commands().Hooks().setDisplayRunning = [&](bool on) { running.push_back(on); };
+  form->HaltReplayDisplay();
+  form->Action("FileResume")->setEnabled(true);
+  form->Action("FileResume")->trigger();
+  EXPECT_EQ(running, (std::vector<bool>{false, true}));
+  resetChannels.hide();
 }
 
 TEST_F(QguiMainForm, LayoutPinsReadoutPanelRightAndChartFills) {

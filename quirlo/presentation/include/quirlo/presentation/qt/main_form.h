@@ -3,13 +3,18 @@
 // Menus, the four tool bars, the floating replay bar and the status bar are built from the
 // command tables; what a command does is decided by TMainCommands or by the acquisition core,
 // and commands that belong to parts not yet present run a hook (SetCommandHook) or nothing.
-// The main chart and the readout panel are placeholder frames that already follow the
-// window's layout rules.
+//
+// The display hub drives the window through TMainDisplay: the values, names and units go to
+// the readout panel (locked at the right edge for the window's whole life), names also to
+// the Reset Channels dialog. The main chart is still a placeholder frame that follows the
+// window's layout rules: what the hub sends to the chart (ticks, interval, event tags, a
+// saved file's series) is taken and, except for the interval, dropped.
 #pragma once
 
 #include <QDateTime>
 #include <QLocale>
 #include <QMainWindow>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 #include <map>
@@ -18,6 +23,7 @@
 #include <vector>
 
 #include "quirlo/acquisition/quirlo_core.h"
+#include "quirlo/presentation/display_hub.h"
 #include "quirlo/presentation/main_commands.h"
 #include "quirlo/presentation/main_layout.h"
 #include "quirlo/presentation/toolbar_layout.h"
@@ -29,17 +35,22 @@ class QToolButton;
 
 namespace quirlo::presentation {
 
+class TChannelForm;
+class TChannelServices;
+class TDigitalFrame;
 class TSplashForm;
 
 // The clock label's caption: the locale's short date and long time, without a time zone.
 QString ClockCaption(const QDateTime& now, const QLocale& locale);
 
-class TMainForm : public QMainWindow, private TMainView {
+class TMainForm : public QMainWindow, public TMainDisplay, private TMainView {
   Q_OBJECT
  public:
   // Builds the window; restores the tool bar layout and reports its steps on the splash.
-  TMainForm(acquisition::QuirloCore& core, UiService& ui, TSplashForm* splash,
-            QWidget* parent = nullptr);
+  // `services` answers the readouts' questions about channels and takes their clicks; it
+  // outlives the window.
+  TMainForm(acquisition::QuirloCore& core, UiService& ui, TChannelServices& services,
+            TSplashForm* splash, QWidget* parent = nullptr);
   // Saves the tool bar layout record.
   ~TMainForm() override;
 
@@ -50,8 +61,26 @@ class TMainForm : public QMainWindow, private TMainView {
   // Receives the CPU percentage of every clock tick (the display hub adapts its rate to it).
   void SetCpuListener(std::function<void(int percent)> fn) { cpuListener_ = std::move(fn); }
 
+  // The Reset Channels dialog, created after the window: "&Select Totals to Reset" opens it
+  // and channel names reach its boxes.
+  void SetResetChannelsForm(TChannelForm* form);
+  // "&Select Totals to Reset": the Reset Channels dialog for totals.
+  void ShowChannelsToReset();
+
+  // TMainDisplay: what the display hub sends.
+  void ShowValues(const acquisition::TChannelValueArray& values) override;
+  void ChartTick() override {}
+  void SetChartInterval(int ms) override { chartInterval_ = ms; }
+  void ShowChannelName(int index, const std::string& text) override;
+  void ShowChannelUnits(int index, const std::string& text) override;
+  void RefreshChannelButtons() override;
+  void SetRecordingState(bool on) override { commands_->SetRecordingState(on); }
+  void AddEventTag(const std::string&, double) override {}
+  void ShowSavedGraph(const TSavedSeries&) override {}
+  // The sampling interval the hub last gave the main chart, in ms.
+  int ChartInterval() const { return chartInterval_; }
+
   // Operations for other parts of the program.
-  void SetRecordingState(bool on) { commands_->SetRecordingState(on); }
   void ResumeAcquisition() { commands_->FileResumeExecute(); }
   void ShowReplayBar(bool visible) override;
   void HaltReplayDisplay();
@@ -64,11 +93,12 @@ class TMainForm : public QMainWindow, private TMainView {
   QToolBar* ReplayBar() const { return replayBar_; }
   QLabel* StatusPanel(int index) const;
   QFrame* Chart() const { return chart_; }
-  QFrame* ReadoutPanel() const { return panel_; }
+  TDigitalFrame* ReadoutPanel() const { return panel_; }
   std::vector<QToolBar*> ToolBars() const { return toolBars_; }
 
  protected:
   void closeEvent(QCloseEvent* e) override;
+  void showEvent(QShowEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -97,6 +127,7 @@ class TMainForm : public QMainWindow, private TMainView {
 
   acquisition::QuirloCore& core_;
   UiService& ui_;
+  TChannelServices& services_;
   TSplashForm* splash_;
   std::unique_ptr<TMainCommands> commands_;
   std::map<std::string, std::function<void()>> hooks_;
@@ -110,7 +141,9 @@ class TMainForm : public QMainWindow, private TMainView {
   TStatusPanels panelWidths_;
   QWidget* client_ = nullptr;
   QFrame* chart_ = nullptr;
-  QFrame* panel_ = nullptr;
+  TDigitalFrame* panel_ = nullptr;
+  QPointer<TChannelForm> resetChannels_;
+  int chartInterval_ = kDefaultGraphRate;
   QTimer clock_;
 };
 

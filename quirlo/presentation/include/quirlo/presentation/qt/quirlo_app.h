@@ -1,0 +1,104 @@
+// TQuirloApp: the windowed program put together, in its start-up and shut-down order.
+//
+// The program and its end-to-end tests build the same thing, so it is built here once:
+//
+//   splash, acquisition core, reset value and channel assignment logic   (constructor)
+//   main window, Reset Channels dialog, display hub, core start-up        (Start)
+//   the main window on screen, input dialogs, math editor, channel set-up
+//   the master timer, then the display ticks
+//
+// The channel assignment and the math editor are made before the display hub exists (the
+// computation's hooks must be set before the core starts), so they talk to a display link
+// that forwards to the hub once it is there and leads nowhere before and after it.
+//
+// Shut-down runs the other way: the dialogs, the hub (which saves the display rates), the
+// Reset Channels dialog, the main window (its tool bar layout), then the core (delimiter,
+// channel table, math expressions, port, timers).
+//
+// Threads: the Qt thread only. What the master timer's thread produces for the screen is
+// posted through the dispatcher, which must outlive the app.
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include "quirlo/acquisition/quirlo_core.h"
+#include "quirlo/platform/dispatcher.h"
+#include "quirlo/platform/ui_service.h"
+#include "quirlo/presentation/channel_services.h"
+
+namespace quirlo::presentation {
+
+class TChannelForm;
+class TChannelSetupForm;
+class TChannelSetupLogic;
+class TComputationResets;
+class TDisplayBufferForm;
+class TInputDialogSet;
+class TMainForm;
+class TMathEditorLogic;
+class TMathExpressionForm;
+class TResetValueLogic;
+class TSplashForm;
+
+class TQuirloApp {
+ public:
+  struct Options {
+    std::optional<int> port;  // box port COMn; unset: the core's default
+  };
+
+  // Shows the splash window and makes the acquisition core and the logic that must exist
+  // before the core starts.
+  TQuirloApp(Dispatcher& dispatcher, UiService& ui, Options options = {});
+  ~TQuirloApp();  // runs Shutdown when it has not run
+  TQuirloApp(const TQuirloApp&) = delete;
+  TQuirloApp& operator=(const TQuirloApp&) = delete;
+
+  // Builds every window and restores every setting behind the splash, shows the main window
+  // maximised, starts the master timer and lets the displays run. Throws when the program
+  // must not start (the "Data" folder cannot be made); the splash is hidden then.
+  void Start();
+  // Everything goes in order, each part saving its settings. Safe to call twice.
+  void Shutdown();
+
+  acquisition::QuirloCore& Core() { return core_; }
+  TSplashForm& Splash() { return *splash_; }
+  TLiveChannelServices& Services() { return services_; }
+  TChannelSetupLogic& ChannelLogic() { return *channelLogic_; }
+  TResetValueLogic& ResetLogic() { return *resetLogic_; }
+  // Null before Start and after Shutdown.
+  TMainForm* MainWindow() const { return mainForm_.get(); }
+  TChannelForm* ResetChannels() const { return resetChannels_.get(); }
+  TDisplayBufferForm* DisplayHub() const { return hub_.get(); }
+  TInputDialogSet* InputDialogs() const { return inputDialogs_.get(); }
+  TChannelSetupForm* ChannelSetup() const { return setupForm_.get(); }
+
+ private:
+  class TForwardingLink;
+
+  void ConnectMainWindow();
+  void BuildDialogs();
+
+  Dispatcher& dispatcher_;
+  UiService& ui_;
+  std::unique_ptr<TSplashForm> splash_;
+  std::unique_ptr<TForwardingLink> link_;
+  acquisition::QuirloCore core_;
+  TLiveChannelServices services_{core_};
+  std::unique_ptr<TComputationResets> resets_;
+  // Shared with the computation's hooks, so a step that still runs while the app unwinds
+  // never reads a value that is gone.
+  std::shared_ptr<TResetValueLogic> resetLogic_;
+  std::shared_ptr<TChannelSetupLogic> channelLogic_;
+  std::unique_ptr<TMathEditorLogic> mathLogic_;
+
+  std::unique_ptr<TMainForm> mainForm_;
+  std::unique_ptr<TChannelForm> resetChannels_;
+  std::unique_ptr<TDisplayBufferForm> hub_;
+  std::unique_ptr<TInputDialogSet> inputDialogs_;
+  std::unique_ptr<TMathExpressionForm> mathForm_;
+  std::unique_ptr<TChannelSetupForm> setupForm_;
+  bool shutDown_ = false;
+};
+
+}  // namespace quirlo::presentation

@@ -1,0 +1,211 @@
+#include "quirlo/presentation/qt/quirlo_app.h"
+
+#include <QApplication>
+#include <QPointer>
+
+#include "quirlo/presentation/channel_setup.h"
+#include "quirlo/presentation/display_link.h"
+#include "quirlo/presentation/math_editor.h"
+#include "quirlo/presentation/qt/channel_form.h"
+#include "quirlo/presentation/qt/channel_setup_form.h"
+#include "quirlo/presentation/qt/display_buffer_form.h"
+#include "quirlo/presentation/qt/input_dialog_set.h"
+#include "quirlo/presentation/qt/main_form.h"
+#include "quirlo/presentation/qt/math_forms.h"
+#include "quirlo/presentation/qt/splash_form.h"
+#include "quirlo/presentation/reset_value.h"
+
+namespace quirlo::presentation {
+
+// Passes everything on to the display hub while one is attached. The name lists given
+// before the hub exists are handed to it when it is attached.
+class TQuirloApp::TForwardingLink final : public TDisplayLink {
+ public:
+  void Attach(TDisplayLink* target) {
+    target_ = target;
+    if (target_ && names_) target_->SetNameLists(names_, units_);
+  }
+  void SetNameLists(const TTextList* names, const TTextList* units) override {
+    names_ = names;
+    units_ = units;
+    if (target_) target_->SetNameLists(names, units);
+  }
+  void BroadcastChannelName(const std::string& name, int channel) override {
+    if (target_) target_->BroadcastChannelName(name, channel);
+  }
+  void BroadcastChannelUnits(const std::string& units, int channel) override {
+    if (target_) target_->BroadcastChannelUnits(units, channel);
+  }
+  void RefreshResetButtons() override {
+    if (target_) target_->RefreshResetButtons();
+  }
+
+ private:
+  TDisplayLink* target_ = nullptr;
+  const TTextList* names_ = nullptr;
+  const TTextList* units_ = nullptr;
+};
+
+namespace {
+
+std::unique_ptr<TSplashForm> ShowSplash() {
+  auto splash = std::make_unique<TSplashForm>();
+  splash->show();
+  splash->ShowStatus("Starting...");
+  QApplication::processEvents();
+  return splash;
+}
+
+acquisition::TCoreOptions CoreOptions(const TQuirloApp::Options& options) {
+  acquisition::TCoreOptions core;
+  core.daqPort = options.port;
+  return core;
+}
+
+}  // namespace
+
+TQuirloApp::TQuirloApp(Dispatcher& dispatcher, UiService& ui, Options options)
+    : dispatcher_(dispatcher),
+      ui_(ui),
+      splash_(ShowSplash()),
+      link_(std::make_unique<TForwardingLink>()),
+      core_(dispatcher, ui, CoreOptions(options)) {
+  // The splash window puts the delimiter to its default before the stored one is read.
+  core_.SetDelimiter(",");
+  // The reset value chosen in the Reset Value dialog is what the computation restarts
+  // totals and time-based math channels from; the computation asks for it on the timer
+  // thread, so it is hooked in before anything runs. A reset of flagged channels restarts
+  // the time when one of them computes with it.
+  resets_ = std::make_unique<TComputationResets>(
+      core_.State(), core_.Computation(),
+      TComputationResets::Hooks{[this](int index) { core_.Calibration().ResetTotal(index); },
+                                [this](int channel) { return core_.Math().UsesTime(channel); }});
+  resetLogic_ = std::make_shared<TResetValueLogic>(ui_, *resets_, ChannelInfoOf(core_.State()));
+  // The data channel assignment hands names and units on whenever the table is (re)loaded
+  // or renamed.
+  channelLogic_ = std::make_shared<TChannelSetupLogic>(core_.State(), core_.Computation(),
+                                                       core_.Math(), core_.Saver(), *link_, ui_);
+  acquisition::TComputationHooks computationHooks;
+  computationHooks.resetValue = [logic = resetLogic_] { return logic->GetResetValue(); };
+  computationHooks.namesChanged = [logic = channelLogic_] { logic->BroadcastNames(); };
+  core_.SetComputationHooks(std::move(computationHooks));
+  mathLogic_ = std::make_unique<TMathEditorLogic>(core_.State(), core_.Math(), ui_, *link_);
+}
+
+TQuirloApp::~TQuirloApp() { Shutdown(); }
+
+void TQuirloApp::Start() {
+  const auto showStatus = [this](const std::string& text) {
+    splash_->ShowStatus(QString::fromStdString(text));
+  };
+  try {
+    // Without its "Data" folder the program does not start; this is known before the main
+    // window restores anything of its own.
+    core_.Saver().EnsureFolder(acquisition::kDataFolder);
+    mainForm_ = std::make_unique<TMainForm>(core_, ui_, services_, splash_.get());
+    resetChannels_ = std::make_unique<TChannelForm>(services_, mainForm_.get());
+    mainForm_->SetResetChannelsForm(resetChannels_.get());
+    resetLogic_->SetResetChannelsView(&resetChannels_->Logic());
+    // The hub restores the display rates; its ticks wait for SetRunning(true).
+    hub_ = std::make_unique<TDisplayBufferForm>(core_.State(), *mainForm_, ui_, core_.Saver(),
+                                                splash_.get());
+    link_->Attach(&hub_->Logic());
+    ConnectMainWindow();
+    // Loading the channel table broadcasts the names and units: they reach the readouts
+    // and the Reset Channels dialog through the hub.
+    core_.Startup(showStatus);
+  } catch (...) {
+    splash_->hide();
+    throw;
+  }
+  splash_->hide();
+  // Showing the window also lets the readouts check their Reset and Zero buttons against
+  // the table and expressions just loaded.
+  mainForm_->showMaximized();
+  mainForm_->repaint();
+  BuildDialogs();
+  core_.StartMasterTimer();
+  // From here on the displays follow the channel values, with or without a box.
+  hub_->Logic().SetRunning(true);
+}
+
+void TQuirloApp::ConnectMainWindow() {
+  TDisplayBufferLogic& hub = hub_->Logic();
+  TMainHooks& hooks = mainForm_->Commands().Hooks();
+  hooks.setDisplayRunning = [&hub](bool running) { hub.SetRunning(running); };
+  hooks.displayCloseQuery = [&hub] { hub.FormCloseQuery(); };
+  mainForm_->SetCpuListener([&hub](int percent) { hub.AdaptGraphRate(percent); });
+  // Posted to the Qt thread by the master timer once a second; one that arrives after the
+  // hub has gone finds nothing to do.
+  core_.TimerHooks().refreshStatusBars = [form = QPointer<TDisplayBufferForm>(hub_.get())] {
+    if (form) form->Logic().RefreshStatusBars();
+  };
+}
+
+void TQuirloApp::BuildDialogs() {
+  TMainForm* main = mainForm_.get();
+  // The input setups (calibration and filter dialogs) and the Reset Value dialog, over the
+  // records the core has just loaded; their live values follow the master timer.
+  inputDialogs_ = std::make_unique<TInputDialogSet>(core_.State(), core_.Calibration(),
+                                                    core_.Filters(), ui_, *resetLogic_, main);
+  inputDialogs_->AttachTimer(core_.TimerHooks(), dispatcher_);
+  main->SetCommandHook("ResetAll", [this] { inputDialogs_->ResetAllTotals(); });
+  // The math editor, opened by "Math Setup" of the channel assignment, and the channel
+  // assignment itself, whose Calibrate and Filter links lead to the input dialogs. Its
+  // current value follows the master timer.
+  mathForm_ = std::make_unique<TMathExpressionForm>(*mathLogic_, main);
+  setupForm_ = std::make_unique<TChannelSetupForm>(*channelLogic_, *inputDialogs_, main);
+  setupForm_->AttachTimer(core_.TimerHooks(), dispatcher_);
+  channelLogic_->SetMathEditor(
+      [this](int channel) {
+        if (mathForm_) mathForm_->EditExpression(channel);
+      },
+      [this] { return mathForm_ && mathForm_->EditorOpen(); },
+      [this](int channel) {
+        if (mathForm_) mathForm_->CloseFor(channel);
+      });
+  // "Setup" leads to the channel assignment, from where every input setup is reached. The
+  // setup diagram takes this place when it exists.
+  main->SetCommandHook("EditSetup", [this] { setupForm_->ShowChannelSetup(mainForm_.get()); });
+  // The readouts' clicks: the channel set-up with that channel, the Reset Value dialog.
+  TLiveChannelServices::Hooks& services = services_.GetHooks();
+  services.showChannel = [this](int channel) {
+    if (setupForm_) setupForm_->ShowChannel(channel, mainForm_.get());
+  };
+  services.openResetDialog = [this](int target) {
+    if (inputDialogs_) inputDialogs_->OpenResetDialog(target);
+  };
+  services.setResetMode = [this](const TResetFlags* flags, int mode) {
+    if (inputDialogs_) inputDialogs_->SetResetMode(flags, mode);
+  };
+}
+
+void TQuirloApp::Shutdown() {
+  if (shutDown_) return;
+  shutDown_ = true;
+  // The dialogs go before the main window that owns them (the channel assignment before
+  // the input dialogs it links to); a refresh the master timer posts after that finds them
+  // gone and does nothing.
+  channelLogic_->SetMathEditor({}, {}, {});
+  services_.GetHooks() = {};
+  setupForm_.reset();
+  mathForm_.reset();
+  inputDialogs_.reset();
+  // Names broadcast from here on (the core puts demonstration names back as it saves the
+  // table) lead nowhere.
+  link_->Attach(nullptr);
+  if (mainForm_) {
+    mainForm_->SetCpuListener({});
+    mainForm_->Commands().Hooks().setDisplayRunning = {};
+    mainForm_->Commands().Hooks().displayCloseQuery = {};
+    mainForm_->SetResetChannelsForm(nullptr);
+  }
+  hub_.reset();  // saves the display rates
+  resetLogic_->SetResetChannelsView(nullptr);
+  resetChannels_.reset();
+  mainForm_.reset();
+  core_.Shutdown();
+  splash_->hide();
+}
+
+}  // namespace quirlo::presentation

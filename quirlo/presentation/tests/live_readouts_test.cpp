@@ -1,0 +1,172 @@
+// The whole windowed program on the offscreen platform, fed by the box emulator on a
+// pseudo-terminal: a calibrated value travels from the box through the acquisition core and
+// the display hub's digital tick to the main window's readout, and a readout's "Reset" and
+// "Select Totals to Reset" lead to their dialogs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "quirlo/acquisition/calibration.h"
+#include "quirlo/platform/program_folder.h"
+#include "quirlo/platform/pty.h"
+#include "quirlo/presentation/channel_setup.h"
+#include "quirlo/presentation/qt/channel_form.h"
+#include "quirlo/presentation/qt/digital_frame.h"
+#include "quirlo/presentation/qt/digital_set.h"
+#include "quirlo/presentation/qt/display_buffer_form.h"
+#include "quirlo/presentation/qt/input_dialog_set.h"
+#include "quirlo/presentation/qt/main_form.h"
+#include "quirlo/presentation/qt/qt_dispatcher.h"
+#include "quirlo/presentation/qt/quirlo_app.h"
+#include "quirlo/presentation/readout_rules.h"
+#include "quirlo/tools/box_emulator.h"
+#include "../../platform/tests/temp_dir.h"
+
+namespace quirlo::presentation {
+namespace {
+
+namespace acq = quirlo::acquisition;
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+constexpr int kBoxReading = 30000;       // analog input 1, the box's 16-bit reading
+constexpr int kCount = kBoxReading / 16;  // the 12-bit count it is calibrated from
+constexpr double kGain = 0.01;           // counts -> engineering units: 18.75
+constexpr int kDigitalRate = 100;   // ms
+
+QLabel* Label(TDigitalSet* readout, const char* name) { return readout->findChild<QLabel*>(name); }
+
+// Pumps the Qt event loop until `done` or the timeout; true when done.
+template <class Fn>
+bool PumpUntil(Fn done, std::chrono::milliseconds timeout = 10s) {
+  const auto until = Clock::now() + timeout;
+  while (!done()) {
+    if (Clock::now() > until) return false;
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+class QguiLiveReadouts : public ::testing::Test {
+ protected:
+  QguiLiveReadouts() {
+    SetProgramFolder(home_.path());
+    std::ofstream(home_.path() / "settings.ini") << "[PORTS]\nCOM3=" << pty_.SlavePath() << "\n";
+    // Analog input 1 reads counts x 0.001; channel 1 reads analog input 1 by default.
+    // The records are written as the calibration tool writes them: loaded, changed, saved.
+    acq::TAcquisitionState state;
+    acq::TInputCalibration calibration(state);
+    TSaver saver(home_.path());
+    EXPECT_TRUE(calibration.Load(saver).empty());
+    EXPECT_EQ(calibration.CalibrateGainOffset(0, "test", 0.0, kGain), acq::TCalibrateStatus::Ok);
+    EXPECT_TRUE(calibration.Save(saver));
+
+    tools::BoxConfig config = tools::BoxConfig::Defaults();
+    config.analog[0] = tools::Waveform::Constant(kBoxReading);
+    box_ = std::make_unique<tools::BoxEmulator>(pty_.MasterFd(), config);
+    boxThread_ = std::thread([this] { box_->Run(stopBox_); });
+  }
+  ~QguiLiveReadouts() override {
+    app_.reset();
+    stopBox_ = true;
+    boxThread_.join();
+  }
+
+  quirlo::testing::TempDir home_;
+  PseudoTerminal pty_;
+  std::unique_ptr<tools::BoxEmulator> box_;
+  std::atomic<bool> stopBox_{false};
+  std::thread boxThread_;
+  TQtDispatcher dispatcher_;
+  ScriptedUiService ui_;
+  std::unique_ptr<TQuirloApp> app_;
+};
+
+TEST_F(QguiLiveReadouts, BoxValueReachesTheReadoutWithinADigitalTick) {
+  app_ = std::make_unique<TQuirloApp>(dispatcher_, ui_, TQuirloApp::Options{3});
+  app_->Start();
+  TMainForm* main = app_->MainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(main->isVisible());
+  TDisplayBufferForm* hub = app_->DisplayHub();
+  ASSERT_TRUE(hub->Logic().Running());
+  hub->Logic().SetDigitalRate(kDigitalRate);
+  ASSERT_EQ(hub->DigitalInterval(), kDigitalRate);
+
+  // From the moment a calibrated value is published, the readout shows it at the next tick.
+  acq::QuirloCore& core = app_->Core();
+  QLabel* val = Label(main->ReadoutPanel()->Readout(0), "Val");
+  ASSERT_NE(val, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return core.ChannelValueOf(0) != 0.0; }))
+      << "no value from the box reached channel 1 (" << box_->Stats().analogSent
+      << " frames sent)";
+  const auto published = Clock::now();
+  std::string expected;
+  ASSERT_TRUE(PumpUntil([&] {
+    expected = FormatReadoutValue(core.ChannelValueOf(0));
+    return val->text().toStdString() == expected;
+  })) << "readout shows " << val->text().toStdString() << ", channel 1 is " << expected;
+  const auto followed = Clock::now() - published;
+  EXPECT_NE(expected, "0.0");
+  EXPECT_DOUBLE_EQ(core.ChannelValueOf(0), kCount * kGain);
+  // One tick of 100 ms plus the scheduling of a busy machine; the default rate would take
+  // up to a second.
+  EXPECT_LT(followed, 600ms);
+}
+
+TEST_F(QguiLiveReadouts, NamesAndResetsReachTheirDialogs) {
+  app_ = std::make_unique<TQuirloApp>(dispatcher_, ui_, TQuirloApp::Options{0});
+  app_->Start();
+  TMainForm* main = app_->MainWindow();
+  TChannelSetupLogic& channels = app_->ChannelLogic();
+
+  // Channel 2 becomes the total of frequency input 1 and is renamed: the readout offers
+  // "Reset" and both the readout and the Reset Channels box carry the new name.
+  channels.SelectChannel(1);
+  channels.ChooseSource(TSourceTree::NodeOf(static_cast<int32_t>(acq::TSourceKind::Total), 0));
+  channels.CommitName("Pump Strokes");
+  TDigitalSet* readout = main->ReadoutPanel()->Readout(1);
+  EXPECT_EQ(Label(readout, "Name")->text(), "Pump Strokes");
+  TChannelForm* resetChannels = app_->ResetChannels();
+  EXPECT_EQ(resetChannels->Box(1)->text(), "Pump Strokes");
+  QPushButton* resetButton = readout->findChild<QPushButton*>("ResetBtn");
+  ASSERT_NE(resetButton, nullptr);
+  EXPECT_TRUE(resetButton->isVisibleTo(readout));
+
+  // "Reset" on the readout, confirmed: the Reset Value dialog for that channel.
+  ui_.PushResult(MsgResult::Yes);
+  resetButton->click();
+  TResetValueForm* resetValue = app_->InputDialogs()->ResetValueForm();
+  EXPECT_TRUE(resetValue->isVisible());
+  EXPECT_EQ(resetValue->Logic().ResetTarget(), 1);
+  resetValue->hide();
+
+  // "Select Totals to Reset": only the total can be ticked; "Reset" there hands the
+  // ticked channels to the Reset Value dialog.
+  main->Action("SelectTotals")->trigger();
+  ASSERT_TRUE(resetChannels->isVisible());
+  EXPECT_TRUE(resetChannels->Box(1)->isEnabled());
+  EXPECT_FALSE(resetChannels->Box(0)->isEnabled());
+  resetChannels->Box(1)->click();
+  resetChannels->findChild<QPushButton*>("ResetBtn")->click();
+  EXPECT_TRUE(resetValue->isVisible());
+  EXPECT_EQ(resetValue->Logic().ResetTarget(), kResetSelected);
+  EXPECT_EQ(resetValue->Logic().ResetFlags()[1], 1);
+
+  // Closing the window runs the hub's close query; shut-down saves the display rates.
+  EXPECT_TRUE(main->close());
+  app_->Shutdown();
+  EXPECT_TRUE(std::filesystem::exists(home_.path() / "dbuffer" / "display_buffer.txt"));
+}
+
+}  // namespace
+}  // namespace quirlo::presentation
