@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The main job on a built-in default: builds Quirlo and its box emulator, starts the emulator on
 # a pseudo-terminal, points COM3 of a demo program folder at it and runs Quirlo on that port.
-# Quirlo opens its window when a display is available and runs headless otherwise (it then
-# prints the status line and the 24 channel values once a second). A new demo folder gets
-# calibrated inputs and channels 1-24 assigned to the inputs, their totals and math channels. Ctrl-C ends both with the
-# normal shut-down. DEMO_SECONDS=N stops after N seconds; DEMO_HEADLESS=1 forces the console.
+# Quirlo opens its window when a display is available, its readouts following the 24 channel
+# values, and runs headless otherwise (it then prints the status line and the 24 channel values
+# once a second, written as the readouts show them). A new demo folder gets calibrated inputs
+# and channels 1-24 assigned to the inputs, their totals and math channels. Ctrl-C ends both
+# with the normal shut-down. DEMO_SECONDS=N stops after N seconds; DEMO_HEADLESS=1 forces the
+# console.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

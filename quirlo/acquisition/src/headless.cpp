@@ -83,24 +83,27 @@ std::string ClockCaption() {
   return text;
 }
 
-void PrintSecond(QuirloCore& core) {
+std::string SixDigits(double v) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.6g", v);
+  return number;
+}
+
+void PrintSecond(QuirloCore& core, const TValueFormatter& formatValue) {
   const auto texts = core.State().StatusText.GetAll();
   const auto values = core.State().ChannelValue.Snapshot();
   std::string line = "status:";
   for (std::size_t i = 0; i < texts.size(); ++i) line += (i ? " | " : " ") + texts[i];
   line += "\nvalues:";
-  char number[32];
-  for (double v : values) {
-    std::snprintf(number, sizeof number, " %.6g", v);
-    line += number;
-  }
+  for (double v : values) line += " " + formatValue(v);
   std::fputs((line + "\n").c_str(), stdout);
   std::fflush(stdout);
 }
 
 }  // namespace
 
-int RunHeadless(int argc, char** argv) {
+int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
+  const TValueFormatter format = formatValue ? formatValue : TValueFormatter(SixDigits);
   std::vector<char*> args(argv, argv + argc);
   args.push_back(nullptr);
   int count = argc;
@@ -141,7 +144,7 @@ int RunHeadless(int argc, char** argv) {
         const auto now = Clock::now();
         if (now >= nextSecond) {
           core.ClockTick(ClockCaption());
-          PrintSecond(core);
+          PrintSecond(core, format);
           nextSecond += std::chrono::seconds(1);
           if (options.seconds > 0 && now - start >= std::chrono::seconds(options.seconds)) break;
         }

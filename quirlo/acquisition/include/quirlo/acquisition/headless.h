@@ -4,12 +4,21 @@
 // folder. Once a second it prints the status line and the 24 channel values to stdout;
 // SIGINT or SIGTERM ends it with the normal shut-down (settings saved).
 //
+// The values are written as the caller's formatter makes them (`quirlo --headless` writes
+// them as its readouts show them); without one, with six significant digits ("%.6g").
+//
 // Options: --home DIR (program's folder), --seconds N (end after N seconds), --port N (box
 // port COMn instead of the saved one), --simulator, --demo. Returns the exit code.
 #pragma once
 
+#include <functional>
+#include <string>
+
 namespace quirlo::acquisition {
 
-int RunHeadless(int argc, char** argv);
+// The text of one channel value on the "values:" line.
+using TValueFormatter = std::function<std::string(double value)>;
+
+int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue = {});
 
 }  // namespace quirlo::acquisition
