@@ -45,7 +45,11 @@ TDisplayBufferLogic::TDisplayBufferLogic(acq::TAcquisitionState& state, TMainDis
 
 template <class Fn>
 void TDisplayBufferLogic::ForEachWindow(Fn fn) {
-  for (std::size_t i = 0; i < windows_.size(); ++i) fn(*windows_[i]);
+  // Walks a copy: a window that closes on the way (its own or another's) must neither be
+  // reached after it left the list nor make the walk skip the window after it.
+  const std::vector<TCustomWindow*> walk = windows_;
+  for (TCustomWindow* w : walk)
+    if (std::find(windows_.begin(), windows_.end(), w) != windows_.end()) fn(*w);
 }
 
 void TDisplayBufferLogic::GraphTimerTimer() {

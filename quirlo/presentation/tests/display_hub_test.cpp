@@ -6,24 +6,21 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "quirlo/recording/saver.h"
 #include "../../platform/tests/temp_dir.h"
+#include "display_hub_fakes.h"
 
 namespace quirlo::presentation {
 namespace {
 
 namespace acq = quirlo::acquisition;
 using Log = std::vector<std::string>;
-
-struct FakeTimer final : TTickTimer {
-  int interval = 0;
-  void SetInterval(int ms) override { interval = ms; }
-  int Interval() const override { return interval; }
-};
+using FakeTimer = testing::FakeTickTimer;
 
 // Every call as one line of a log shared with the windows, so order across them shows.
 struct LogMain final : TMainDisplay {
@@ -73,9 +70,13 @@ struct LogWindow final : TCustomWindow {
   void LoadWindowFile(const std::filesystem::path& p) override {
     Put("load " + p.filename().string());
   }
-  void CloseQuery() override { Put("close query"); }
+  void CloseQuery() override {
+    Put("close query");
+    if (onCloseQuery) onCloseQuery();
+  }
   Log& log;
   std::string name;
+  std::function<void()> onCloseQuery;
 };
 
 struct Fixture {
@@ -240,6 +241,22 @@ TEST(qgui_DisplayHub, BroadcastsReachEveryoneInOrder) {
       "w0 tag Start",          "w1 tag Start",             "w0 status Recording|12:00:00",
       "w1 status Recording|12:00:00", "w0 close query",     "w1 close query"};
   EXPECT_EQ(f.log, expected);
+}
+
+TEST(qgui_DisplayHub, WindowsClosingDuringAWalk) {
+  // A window that closes while the hub walks its list must not make the hub skip the next
+  // one (which would then never offer to save), and a window closed by another is not
+  // reached again.
+  Fixture f;
+  f.TwoWindows();
+  f.hub.NewWindow();
+  f.log.clear();
+  f.windows[0]->onCloseQuery = [&] { f.hub.RemoveWindow(f.windows[0].get()); };
+  f.windows[1]->onCloseQuery = [&] { f.hub.RemoveWindow(f.windows[2].get()); };
+  f.hub.FormCloseQuery();
+  EXPECT_EQ(f.log, (Log{"w0 close query", "w1 close query"}));
+  ASSERT_EQ(f.hub.Windows().size(), 1u);
+  EXPECT_EQ(f.hub.Windows()[0], f.windows[1].get());
 }
 
 TEST(qgui_DisplayHub, RecordingStateIsHandedToNewWindows) {

@@ -153,8 +153,8 @@ class TDisplayBufferLogic final : public TDisplayLink {
   void FormCloseQuery();
 
  private:
-  // Calls fn on every listed window by index, so a window that removes itself on the way
-  // cannot invalidate the walk.
+  // Calls fn on every window listed when the walk starts and still listed when its turn
+  // comes.
   template <class Fn>
   void ForEachWindow(Fn fn);
 
