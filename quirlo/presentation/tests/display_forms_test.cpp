@@ -15,6 +15,7 @@
 #include "quirlo/presentation/qt/splash_form.h"
 #include "quirlo/recording/saver.h"
 #include "../../platform/tests/temp_dir.h"
+#include "display_hub_fakes.h"
 #include "qt_child.h"
 
 namespace quirlo::presentation {
@@ -22,22 +23,14 @@ namespace {
 
 namespace acq = quirlo::acquisition;
 
-struct CountingMain final : TMainDisplay {
+struct CountingMain final : testing::QuietMainDisplay {
   void ShowValues(const acq::TChannelValueArray& v) override {
     ++shows;
     last = v;
   }
   void ChartTick() override { ++chartTicks; }
-  void SetChartInterval(int ms) override { chartInterval = ms; }
-  void ShowChannelName(int, const std::string&) override {}
-  void ShowChannelUnits(int, const std::string&) override {}
-  void RefreshChannelButtons() override {}
-  void SetRecordingState(bool) override {}
-  void AddEventTag(const std::string&, double) override {}
-  void ShowSavedGraph(const TSavedSeries&) override {}
   int shows = 0;
   int chartTicks = 0;
-  int chartInterval = 0;
   acq::TChannelValueArray last{};
 };
 

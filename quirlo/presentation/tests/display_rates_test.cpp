@@ -12,30 +12,15 @@
 #include "quirlo/presentation/display_hub.h"
 #include "quirlo/recording/saver.h"
 #include "../../platform/tests/temp_dir.h"
+#include "display_hub_fakes.h"
 
 namespace quirlo::presentation {
 namespace {
 
 namespace acq = quirlo::acquisition;
 
-struct FakeTimer final : TTickTimer {
-  int interval = 0;
-  void SetInterval(int ms) override { interval = ms; }
-  int Interval() const override { return interval; }
-};
-
-struct QuietMain final : TMainDisplay {
-  void ShowValues(const acq::TChannelValueArray&) override {}
-  void ChartTick() override {}
-  void SetChartInterval(int ms) override { chartInterval = ms; }
-  void ShowChannelName(int, const std::string&) override {}
-  void ShowChannelUnits(int, const std::string&) override {}
-  void RefreshChannelButtons() override {}
-  void SetRecordingState(bool) override {}
-  void AddEventTag(const std::string&, double) override {}
-  void ShowSavedGraph(const TSavedSeries&) override {}
-  int chartInterval = 0;
-};
+using FakeTimer = testing::FakeTickTimer;
+using QuietMain = testing::QuietMainDisplay;
 
 // The record's bytes as stored: two little-endian int32.
 std::string RecordBytes(int32_t graph, int32_t digital) {

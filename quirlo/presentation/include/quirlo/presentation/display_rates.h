@@ -12,6 +12,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,8 @@ namespace quirlo::presentation {
 class TDisplayBufferLogic;
 
 // The record's memory image is the file: little-endian, no padding, no version.
+static_assert(std::endian::native == std::endian::little,
+              "the display rates are stored as their little-endian memory image");
 #pragma pack(push, 1)
 struct TDisplayRates {
   int32_t GraphInterval;    // ms
