@@ -115,6 +115,7 @@ class TDisplayBufferLogic final : public TDisplayLink {
   void GraphTimerTimer();
   void DigitalTimerTimer();
 
+  // Rates below 1 ms are refused: such a timer would fire on every pass of the event loop.
   void SetGraphRate(int ms);
   void SetDigitalRate(int ms);
   int GraphRate() const { return graphRate_; }

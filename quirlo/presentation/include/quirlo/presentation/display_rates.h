@@ -125,7 +125,8 @@ class TDisplayRatesLogic {
   void SelectGraph(int item);
   void SelectDigital(int item);
 
-  // The settings manager writes complete settings files' intervals here, then ApplyRates.
+  // The settings manager writes complete settings files' intervals here, then calls the
+  // hub's RestoreRates, so the dialog's radio groups follow as well.
   TDisplayRates& Record() { return record_; }
 
  private:
