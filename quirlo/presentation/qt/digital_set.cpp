@@ -151,14 +151,21 @@ void TDigitalSet::contextMenuEvent(QContextMenuEvent* event) {
 }
 
 bool TDigitalSet::eventFilter(QObject* watched, QEvent* event) {
-  // A click is a left press and release over the same label.
-  if (event->type() == QEvent::MouseButtonRelease) {
+  // A click is a left press and release over the same label that stayed where it was: a
+  // press that drags an unlocked panel along ends over the same label, but is no click.
+  auto* label = static_cast<QLabel*>(watched);
+  if (event->type() == QEvent::MouseButtonPress &&
+      static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+    pressedLabel_ = label;
+    pressedAt_ = label->mapToGlobal(QPoint(0, 0));
+  } else if (event->type() == QEvent::MouseButtonRelease) {
     auto* mouse = static_cast<QMouseEvent*>(event);
-    auto* label = static_cast<QLabel*>(watched);
-    if (mouse->button() == Qt::LeftButton && label->rect().contains(mouse->position().toPoint())) {
-      if (label == name_) NameClick();
-      if (label == val_) ValClick();
-    }
+    const bool click = mouse->button() == Qt::LeftButton && label == pressedLabel_ &&
+                       label->mapToGlobal(QPoint(0, 0)) == pressedAt_ &&
+                       label->rect().contains(mouse->position().toPoint());
+    pressedLabel_ = nullptr;
+    if (click && label == name_) NameClick();
+    if (click && label == val_) ValClick();
   }
   return QFrame::eventFilter(watched, event);
 }
@@ -180,8 +187,11 @@ void TDigitalSet::Relayout() {
   name_->move(kMargin, 1);
   FitToText(units_);
   units_->move(kMargin, height() - units_->height() - 1);
+  // A fixed size: a new value text then only repaints the label, instead of asking the
+  // readout for a new layout on every digital tick.
   const int valHeight = QFontMetrics(val_->font()).height();
-  val_->setGeometry(kMargin, height() - valHeight, width() - 2 * kMargin - 1, valHeight);
+  val_->setFixedSize(width() - 2 * kMargin - 1, valHeight);
+  val_->move(kMargin, height() - valHeight);
   const int buttonLeft = width() - kReadoutButtonWidth - kMargin;
   resetBtn_->setGeometry(buttonLeft, 2, kReadoutButtonWidth, kReadoutButtonHeight);
   zeroBtn_->setGeometry(buttonLeft, 2, kReadoutButtonWidth, kReadoutButtonHeight);

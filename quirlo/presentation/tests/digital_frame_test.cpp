@@ -48,6 +48,16 @@ class FakeChannelServices final : public TChannelServices {
   }
 };
 
+// Counts the layout requests that reach the widgets it watches.
+class LayoutRequests final : public QObject {
+ public:
+  int count = 0;
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::LayoutRequest) ++count;
+    return false;
+  }
+};
+
 class QguiDigitalFrame : public testing::Test {
  protected:
   QguiDigitalFrame() {
@@ -143,6 +153,17 @@ TEST_F(QguiDigitalFrame, ShowValuesAndNames) {
   EXPECT_EQ(Part<QLabel>(1, "Val")->text(), "0");
   EXPECT_EQ(Part<QLabel>(13, "Val")->text(), "-1000.0");
   EXPECT_EQ(Part<QLabel>(23, "Val")->text(), "NaN");
+
+  // A new value only repaints its label: no readout is asked for a new layout per tick.
+  QApplication::sendPostedEvents();
+  LayoutRequests requests;
+  for (int i = 0; i < 24; ++i) frame->Readout(i)->installEventFilter(&requests);
+  values[0] = 31.4159;
+  values[13] = 0.5;
+  frame->ShowValues(values);
+  QApplication::sendPostedEvents();
+  EXPECT_EQ(Part<QLabel>(13, "Val")->text(), "0.5000");
+  EXPECT_EQ(requests.count, 0);
 
   frame->SetChannelName(13, "Flow");
   frame->SetChannelUnits(13, "l/min");
@@ -295,13 +316,20 @@ TEST_F(QguiDigitalFrame, DragMovesOnlyAnUnlockedPanel) {
   EXPECT_EQ(frame->geometry(), QRect(100, 50, 192, 625));
   EXPECT_FALSE(frame->TakeChanged());
 
-  // Unlocked: it follows the mouse.
+  // Unlocked: it follows the mouse, and the name it was dragged by, which ends under the
+  // mouse again, does not take the drag for a click.
   frame->SetLocked(false);
   SendMouse(name, QEvent::MouseButtonPress, QPoint(3, 3), QPoint(300, 300));
   SendMouse(name, QEvent::MouseMove, QPoint(33, 43), QPoint(330, 340));
-  SendMouse(name, QEvent::MouseButtonRelease, QPoint(33, 43), QPoint(330, 340));
+  SendMouse(name, QEvent::MouseButtonRelease, QPoint(3, 3), QPoint(330, 340));
   EXPECT_EQ(frame->geometry(), QRect(130, 90, 192, 625));
   EXPECT_TRUE(frame->TakeChanged());
+  EXPECT_FALSE(frame->TakeChanged());
+  EXPECT_TRUE(services.calls.empty());
+  // A click that moves nothing still opens the channel set-up.
+  SendMouse(name, QEvent::MouseButtonPress, QPoint(3, 3), QPoint(330, 340));
+  SendMouse(name, QEvent::MouseButtonRelease, QPoint(3, 3), QPoint(330, 340));
+  EXPECT_EQ(services.calls, std::vector<std::string>{"show 4"});
   EXPECT_FALSE(frame->TakeChanged());
 
   // By the bottom edge it grows, after more than 5 pixels, and never below its minimum.

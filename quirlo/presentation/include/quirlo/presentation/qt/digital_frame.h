@@ -46,7 +46,8 @@ class TDigitalFrame : public QFrame {
   TDigitalSet* Readout(int index) const;  // 0..23
 
  signals:
-  // "Delete" from the panel's or a readout's pop-up menu: the owner removes the panel.
+  // "Delete" from the panel's or a readout's pop-up menu: the owner removes the panel, with
+  // deleteLater, as the signal comes from within the panel's own menu.
   void DeleteRequested();
 
  protected:

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPoint>
 #include <string>
 
 #include "quirlo/platform/ui_service.h"
@@ -75,6 +76,8 @@ class TDigitalSet final : public QFrame {
   QPushButton* resetBtn_;
   QPushButton* zeroBtn_;
   QMenu* menu_;
+  QLabel* pressedLabel_ = nullptr;  // name or value under a left press, until its release
+  QPoint pressedAt_;                // where that label was on screen at the press
 };
 
 }  // namespace quirlo::presentation
