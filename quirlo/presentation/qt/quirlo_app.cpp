@@ -124,9 +124,10 @@ void TQuirloApp::Start() {
   mainForm_->showMaximized();
   mainForm_->repaint();
   BuildDialogs();
-  core_.StartMasterTimer();
-  // From here on the displays follow the channel values, with or without a box.
+  // From here on the displays follow the channel values, with or without a box; the
+  // master timer is the last to start.
   hub_->Logic().SetRunning(true);
+  core_.StartMasterTimer();
 }
 
 void TQuirloApp::ConnectMainWindow() {
@@ -149,7 +150,9 @@ void TQuirloApp::BuildDialogs() {
   inputDialogs_ = std::make_unique<TInputDialogSet>(core_.State(), core_.Calibration(),
                                                     core_.Filters(), ui_, *resetLogic_, main);
   inputDialogs_->AttachTimer(core_.TimerHooks(), dispatcher_);
-  main->SetCommandHook("ResetAll", [this] { inputDialogs_->ResetAllTotals(); });
+  main->SetCommandHook("ResetAll", [this] {
+    if (inputDialogs_) inputDialogs_->ResetAllTotals();
+  });
   // The math editor, opened by "Math Setup" of the channel assignment, and the channel
   // assignment itself, whose Calibrate and Filter links lead to the input dialogs. Its
   // current value follows the master timer.
@@ -166,7 +169,9 @@ void TQuirloApp::BuildDialogs() {
       });
   // "Setup" leads to the channel assignment, from where every input setup is reached. The
   // setup diagram takes this place when it exists.
-  main->SetCommandHook("EditSetup", [this] { setupForm_->ShowChannelSetup(mainForm_.get()); });
+  main->SetCommandHook("EditSetup", [this] {
+    if (setupForm_) setupForm_->ShowChannelSetup(mainForm_.get());
+  });
   // The readouts' clicks: the channel set-up with that channel, the Reset Value dialog.
   TLiveChannelServices::Hooks& services = services_.GetHooks();
   services.showChannel = [this](int channel) {

@@ -12,9 +12,12 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <thread>
 
+#include "quirlo/acquisition/app_settings.h"
 #include "quirlo/acquisition/calibration.h"
+#include "quirlo/acquisition/math_expressions.h"
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/platform/pty.h"
 #include "quirlo/presentation/channel_setup.h"
@@ -28,6 +31,7 @@
 #include "quirlo/presentation/qt/quirlo_app.h"
 #include "quirlo/presentation/readout_rules.h"
 #include "quirlo/tools/box_emulator.h"
+#include "qt_print.h"
 #include "../../platform/tests/temp_dir.h"
 
 namespace quirlo::presentation {
@@ -124,10 +128,37 @@ TEST_F(QguiLiveReadouts, BoxValueReachesTheReadoutWithinADigitalTick) {
 }
 
 TEST_F(QguiLiveReadouts, NamesAndResetsReachTheirDialogs) {
+  // A stored table names channel 4 and makes it a math channel over time; its expression is
+  // restored only after the table has broadcast its names.
+  {
+    acq::TAcquisitionState state;
+    TSaver saver(home_.path());
+    acq::TChannelTable table = acq::DefaultChannelTable();
+    acq::SetFieldText(table[3].Name, "Elapsed");
+    acq::SetFieldText(table[3].Units, "s");
+    table[3].SourceKind = static_cast<int32_t>(acq::TSourceKind::Math);
+    table[3].IsMath = 1;
+    ASSERT_TRUE(acq::SaveChannelTable(saver, table));
+    acq::TMathExpressions math(state);
+    math.SetExpression(3, "time");
+    ASSERT_TRUE(math.Save(saver));
+  }
   app_ = std::make_unique<TQuirloApp>(dispatcher_, ui_, TQuirloApp::Options{0});
   app_->Start();
   TMainForm* main = app_->MainWindow();
   TChannelSetupLogic& channels = app_->ChannelLogic();
+  TChannelForm* resetChannels = app_->ResetChannels();
+
+  // After start-up the stored names and units are on the readouts and the Reset Channels
+  // boxes, and the buttons follow the table and the expressions as restored.
+  TDigitalSet* elapsed = main->ReadoutPanel()->Readout(3);
+  EXPECT_EQ(Label(elapsed, "Name")->text(), "Elapsed");
+  EXPECT_EQ(Label(elapsed, "Units")->text(), "s");
+  EXPECT_EQ(resetChannels->Box(3)->text(), "Elapsed");
+  EXPECT_TRUE(elapsed->findChild<QPushButton*>("ResetBtn")->isVisibleTo(elapsed));
+  EXPECT_FALSE(elapsed->findChild<QPushButton*>("ZeroBtn")->isVisibleTo(elapsed));
+  TDigitalSet* first = main->ReadoutPanel()->Readout(0);
+  EXPECT_TRUE(first->findChild<QPushButton*>("ZeroBtn")->isVisibleTo(first));
 
   // Channel 2 becomes the total of frequency input 1 and is renamed: the readout offers
   // "Reset" and both the readout and the Reset Channels box carry the new name.
@@ -136,7 +167,6 @@ TEST_F(QguiLiveReadouts, NamesAndResetsReachTheirDialogs) {
   channels.CommitName("Pump Strokes");
   TDigitalSet* readout = main->ReadoutPanel()->Readout(1);
   EXPECT_EQ(Label(readout, "Name")->text(), "Pump Strokes");
-  TChannelForm* resetChannels = app_->ResetChannels();
   EXPECT_EQ(resetChannels->Box(1)->text(), "Pump Strokes");
   QPushButton* resetButton = readout->findChild<QPushButton*>("ResetBtn");
   ASSERT_NE(resetButton, nullptr);
@@ -150,11 +180,12 @@ TEST_F(QguiLiveReadouts, NamesAndResetsReachTheirDialogs) {
   EXPECT_EQ(resetValue->Logic().ResetTarget(), 1);
   resetValue->hide();
 
-  // "Select Totals to Reset": only the total can be ticked; "Reset" there hands the
-  // ticked channels to the Reset Value dialog.
+  // "Select Totals to Reset": only the total and the math channel over time can be ticked;
+  // "Reset" there hands the ticked channels to the Reset Value dialog.
   main->Action("SelectTotals")->trigger();
   ASSERT_TRUE(resetChannels->isVisible());
   EXPECT_TRUE(resetChannels->Box(1)->isEnabled());
+  EXPECT_TRUE(resetChannels->Box(3)->isEnabled());
   EXPECT_FALSE(resetChannels->Box(0)->isEnabled());
   resetChannels->Box(1)->click();
   resetChannels->findChild<QPushButton*>("ResetBtn")->click();
@@ -162,10 +193,14 @@ TEST_F(QguiLiveReadouts, NamesAndResetsReachTheirDialogs) {
   EXPECT_EQ(resetValue->Logic().ResetTarget(), kResetSelected);
   EXPECT_EQ(resetValue->Logic().ResetFlags()[1], 1);
 
-  // Closing the window runs the hub's close query; shut-down saves the display rates.
+  // Closing the window runs the hub's close query; shut-down saves the display rates. A
+  // status-bar refresh the master timer posted just before finds the hub gone.
+  const std::function<void()> lateRefresh = app_->Core().TimerHooks().refreshStatusBars;
+  ASSERT_TRUE(lateRefresh);
   EXPECT_TRUE(main->close());
   app_->Shutdown();
   EXPECT_TRUE(std::filesystem::exists(home_.path() / "dbuffer" / "display_buffer.txt"));
+  lateRefresh();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 //   splash, acquisition core, reset value and channel assignment logic   (constructor)
 //   main window, Reset Channels dialog, display hub, core start-up        (Start)
 //   the main window on screen, input dialogs, math editor, channel set-up
-//   the master timer, then the display ticks
+//   the display ticks, then the master timer
 //
 // The channel assignment and the math editor are made before the display hub exists (the
 // computation's hooks must be set before the core starts), so they talk to a display link
