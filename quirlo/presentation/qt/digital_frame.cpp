@@ -5,6 +5,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -34,6 +35,13 @@ TDigitalFrame::TDigitalFrame(TChannelServices& services, UiService& ui, QWidget*
   setMinimumHeight(kDigitalFrameMinHeight);
   pages_ = new QTabWidget(this);
   pages_->setObjectName("Pages");
+  // Both page tabs stay in view side by side across the narrow panel: a small tab font and
+  // no scroll arrows.
+  QFont tabFont = pages_->tabBar()->font();
+  tabFont.setPointSize(7);
+  pages_->tabBar()->setFont(tabFont);
+  pages_->setUsesScrollButtons(false);
+  pages_->setElideMode(Qt::ElideNone);
   for (size_t p = 0; p < panels_.size(); ++p) {
     auto* page = new QWidget;
     page->setObjectName(kPages[p].name);

@@ -127,6 +127,9 @@ TMainForm::TMainForm(acquisition::QuirloCore& core, UiService& ui, TChannelServi
   // its defaults and there is nothing to back up.
   if (splash_) splash_->ShowStatus("Restoring chart settings...");
   ShowStatusTexts();
+  // The window opens maximised; where nothing maximises it (no window manager) or when the
+  // user restores it, it keeps a size that shows the chart and the whole readout panel.
+  resize(1024, 768);
   connect(&clock_, &QTimer::timeout, this, &TMainForm::ClockTick);
   clock_.start(1000);
 }
