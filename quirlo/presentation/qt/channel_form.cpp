@@ -4,13 +4,14 @@
 #include <QHideEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QShowEvent>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <climits>
+
+#include "quirlo/presentation/qt/dialog_heading.h"
 
 namespace quirlo::presentation {
 
@@ -24,15 +25,8 @@ TChannelForm::TChannelForm(TChannelServices& services, QWidget* parent)
   setWindowTitle(kResetChannelsCaption);
   setModal(false);
   auto* top = new QVBoxLayout(this);
-  auto* heading = new QLabel(kResetChannelsHeading, this);
-  heading->setObjectName("Heading");
-  QFont bold = heading->font();
-  bold.setBold(true);
-  heading->setFont(bold);
-  top->addWidget(heading);
-  auto* line = new QLabel(kResetChannelsLine, this);
-  line->setObjectName("Line");
-  top->addWidget(line);
+  AddDialogHeading(this, top, "Heading", kResetChannelsHeading);
+  AddDialogHeadingLine(this, top, "Line", kResetChannelsLine);
 
   auto* grid = new QGridLayout;
   for (int i = 0; i < TChannelSelectLogic::kBoxes; ++i) {

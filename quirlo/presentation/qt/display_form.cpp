@@ -4,11 +4,11 @@
 #include <QButtonGroup>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "quirlo/presentation/qt/dialog_heading.h"
 #include "quirlo/presentation/qt/splash_form.h"
 
 namespace quirlo::presentation {
@@ -53,16 +53,8 @@ TDisplayForm::TDisplayForm(TDisplayBufferLogic& hub, TSaver& saver, UiService& u
     : QDialog(parent), logic_(hub, saver, ui) {
   setWindowTitle(kDisplayTimersCaption);
   auto* top = new QVBoxLayout(this);
-  auto* header = new QLabel(kDisplayTimersHeader, this);
-  header->setObjectName("Header");
-  QFont bold = header->font();
-  bold.setBold(true);
-  header->setFont(bold);
-  top->addWidget(header);
-  auto* line = new QLabel(kDisplayTimersLine, this);
-  line->setObjectName("HeaderLine");
-  line->setWordWrap(true);
-  top->addWidget(line);
+  AddDialogHeading(this, top, "Header", kDisplayTimersHeader);
+  AddDialogHeadingLine(this, top, "HeaderLine", kDisplayTimersLine);
 
   auto* groups = new QHBoxLayout;
   graphRate_ = AddRateGroup(this, groups, "GraphRate", kGraphRateCaption, kGraphRateItems);
@@ -118,10 +110,8 @@ void TDisplayForm::OKClick() {
   accept();
 }
 
-void TDisplayForm::CancelClick() {
-  logic_.CancelClick();
-  reject();
-}
+// The selections stay as clicked until the next ApplyRates.
+void TDisplayForm::CancelClick() { reject(); }
 
 void TDisplayForm::GraphRateClick() { ok_->setFocus(); }
 

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "quirlo/acquisition/math_expressions.h"
+#include "quirlo/presentation/qt/dialog_heading.h"
 
 namespace quirlo::presentation {
 
@@ -51,12 +52,7 @@ TMathExamplesForm::TMathExamplesForm(QWidget* parent) : QDialog(parent) {
   setWindowTitle(kMathExamplesTitle);
   setModal(false);
   auto* top = new QVBoxLayout(this);
-  auto* heading = new QLabel(kMathExamplesHeading, this);
-  heading->setObjectName("Heading");
-  QFont bold = heading->font();
-  bold.setBold(true);
-  heading->setFont(bold);
-  top->addWidget(heading);
+  AddDialogHeading(this, top, "Heading", kMathExamplesHeading);
   auto* grid = new QGridLayout;
   int row = 0;
   for (const TMathExample& e : kMathExamples) {
