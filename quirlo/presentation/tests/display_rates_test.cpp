@@ -161,8 +161,7 @@ TEST(qgui_DisplayRates, OkWithoutSelectionKeepsTheStoredInterval) {
 TEST(qgui_DisplayRates, CancelKeepsClicksUntilTheNextApply) {
   Fixture f;
   f.Load();
-  f.logic.SelectGraph(5);
-  f.logic.CancelClick();
+  f.logic.SelectGraph(5);  // then "Cancel", which leaves the logic alone
   EXPECT_EQ(f.graph.interval, 100);
   EXPECT_EQ(f.logic.GraphSelection(), 5);
   f.hub.GetHooks().applyRates = [&] { f.logic.ApplyRates(); };

@@ -64,6 +64,7 @@ struct TRateItem {
   const char* text;
 };
 
+// The graph offers 50 ms on top of the digital display's intervals.
 inline constexpr std::array<TRateItem, 10> kGraphRateItems{{
     {50, "50 ms"},
     {100, "100 ms"},
@@ -76,18 +77,8 @@ inline constexpr std::array<TRateItem, 10> kGraphRateItems{{
     {4000, "4 second"},
     {5000, "5 second"},
 }};
-
-inline constexpr std::array<TRateItem, 9> kDigitalRateItems{{
-    {100, "100 ms"},
-    {200, "200 ms"},
-    {250, "250 ms"},
-    {500, "500 ms"},
-    {1000, "1 second"},
-    {2000, "2 second"},
-    {3000, "3 second"},
-    {4000, "4 second"},
-    {5000, "5 second"},
-}};
+inline constexpr std::span<const TRateItem, 9> kDigitalRateItems =
+    std::span(kGraphRateItems).subspan<1>();
 
 // The item whose interval is `ms`, or -1.
 int RateItemIndex(std::span<const TRateItem> items, int32_t ms);
@@ -116,8 +107,6 @@ class TDisplayRatesLogic {
   // Stores the selected intervals and sets them on the hub. A group without a selection
   // keeps the record's interval.
   void OKClick();
-  // Nothing: the selections stay as clicked until the next ApplyRates.
-  void CancelClick() {}
 
   int GraphSelection() const { return graphItem_; }
   int DigitalSelection() const { return digitalItem_; }
