@@ -117,22 +117,11 @@ void TDigitalSet::UpdateZeroButton() {
 }
 
 void TDigitalSet::ResetBtnClick() {
-  const std::string name = name_->text().toStdString();
-  if (ui_.MessageBox("Do you really want to reset " + name + "?", "Confirm Reset",
-                     MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
-    return;
-  TResetFlags flags{};
-  flags[static_cast<size_t>(index_)] = 1;
-  services_.OpenResetDialog(index_);
-  services_.SetResetMode(&flags, kResetModeNextStep);
+  ResetReadoutChannel(ui_, services_, index_, name_->text().toStdString());
 }
 
 void TDigitalSet::ZeroBtnClick() {
-  const std::string name = name_->text().toStdString();
-  if (ui_.MessageBox("Do you really want to zero " + name + "?", "Confirm Zero",
-                     MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
-    return;
-  services_.ZeroChannel(index_);
+  ZeroReadoutChannel(ui_, services_, index_, name_->text().toStdString());
 }
 
 void TDigitalSet::NameClick() { services_.ShowChannel(index_); }

@@ -131,6 +131,25 @@ bool ShowsZeroButton(TChannelServices& services, int channel) {
   return services.IsAnalog(channel);
 }
 
+void ResetReadoutChannel(UiService& ui, TChannelServices& services, int channel,
+                         const std::string& name) {
+  if (ui.MessageBox("Do you really want to reset " + name + "?", "Confirm Reset",
+                    MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+    return;
+  TResetFlags flags{};
+  flags[static_cast<size_t>(channel)] = 1;
+  services.OpenResetDialog(channel);
+  services.SetResetMode(&flags, kResetModeNextStep);
+}
+
+void ZeroReadoutChannel(UiService& ui, TChannelServices& services, int channel,
+                        const std::string& name) {
+  if (ui.MessageBox("Do you really want to zero " + name + "?", "Confirm Zero",
+                    MsgIcon::Question, MsgButtons::YesNo) != MsgResult::Yes)
+    return;
+  services.ZeroChannel(channel);
+}
+
 TDragCursor TPanelDrag::HitTest(int y, int height) {
   if (locked) {
     cursor = TDragCursor::Arrow;

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "quirlo/platform/ui_service.h"
+
 namespace quirlo::presentation {
 
 class TChannelServices;
@@ -85,6 +87,14 @@ TReadoutSlot ReadoutSlot(int panelHeight, int k);
 // analog channel.
 bool ShowsResetButton(TChannelServices& services, int channel);
 bool ShowsZeroButton(TChannelServices& services, int channel);
+
+// A readout's "Reset" and "Zero": each asks the user to confirm, naming the channel as its
+// readout shows it. "Reset" then opens the Reset Value dialog for the channel, to be reset
+// at the computation's next step; "Zero" tares the channel's analog input.
+void ResetReadoutChannel(UiService& ui, TChannelServices& services, int channel,
+                         const std::string& name);
+void ZeroReadoutChannel(UiService& ui, TChannelServices& services, int channel,
+                        const std::string& name);
 
 // --- moving and resizing an unlocked panel -------------------------------------------------
 

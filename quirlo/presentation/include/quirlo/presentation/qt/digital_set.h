@@ -34,7 +34,6 @@ class TDigitalSet final : public QFrame {
   // Readout of channel `index` (0..23).
   TDigitalSet(int index, TChannelServices& services, UiService& ui, QWidget* parent = nullptr);
 
-  int Index() const { return index_; }
   void SetChannelName(const std::string& text);
   void SetChannelUnits(const std::string& text);
   // Formats v for the value label; the label is only touched when the text changes.
