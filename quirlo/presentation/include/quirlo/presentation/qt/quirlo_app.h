@@ -62,16 +62,12 @@ class TQuirloApp {
   void Shutdown();
 
   acquisition::QuirloCore& Core() { return core_; }
-  TSplashForm& Splash() { return *splash_; }
-  TLiveChannelServices& Services() { return services_; }
   TChannelSetupLogic& ChannelLogic() { return *channelLogic_; }
-  TResetValueLogic& ResetLogic() { return *resetLogic_; }
   // Null before Start and after Shutdown.
   TMainForm* MainWindow() const { return mainForm_.get(); }
   TChannelForm* ResetChannels() const { return resetChannels_.get(); }
   TDisplayBufferForm* DisplayHub() const { return hub_.get(); }
   TInputDialogSet* InputDialogs() const { return inputDialogs_.get(); }
-  TChannelSetupForm* ChannelSetup() const { return setupForm_.get(); }
 
  private:
   class TForwardingLink;
