@@ -7,24 +7,12 @@
 
 #include <cmath>
 
-#include "quirlo/presentation/channel_services.h"
+#include "../tests/fake_channel_services.h"
 #include "quirlo/presentation/qt/digital_frame.h"
 #include "quirlo/presentation/readout_rules.h"
 
 namespace quirlo::presentation {
 namespace {
-
-class NoChannels final : public TChannelServices {
- public:
-  bool IsTotal(int) override { return false; }
-  bool IsAnalog(int c) override { return c % 3 == 0; }
-  bool UsesTimeOrTotal(int) override { return false; }
-  std::string ExpressionText(int) override { return {}; }
-  void ZeroChannel(int) override {}
-  void ShowChannel(int) override {}
-  void OpenResetDialog(int) override {}
-  void SetResetMode(const TResetFlags*, int) override {}
-};
 
 // Values over every pattern, from 0.00002 to 31000, each step a little different.
 acquisition::TChannelValueArray Values(long step) {
@@ -45,7 +33,10 @@ void BM_FormatReadoutValue(benchmark::State& state) {
 BENCHMARK(BM_FormatReadoutValue);
 
 void BM_DigitalTick(benchmark::State& state) {
-  NoChannels services;
+  // Every third channel an analog input, so a third of the readouts show "Zero".
+  quirlo::testing::FakeChannelServices services;
+  for (int c = 0; c < acquisition::kChannelCount; c += 3)
+    services.kinds[c] = quirlo::testing::FakeChannelServices::Analog;
   ConsoleUiService ui;
   TDigitalFrame frame(services, ui);
   frame.show();

@@ -15,38 +15,16 @@
 #include <QTabWidget>
 #include <QTest>
 
-#include <map>
 #include <vector>
 
-#include "quirlo/presentation/channel_services.h"
+#include "fake_channel_services.h"
 #include "quirlo/presentation/qt/digital_set.h"
 #include "qt_child.h"
 
 namespace quirlo::presentation {
 namespace {
 
-// Channel kinds set by the test; every call that leads elsewhere is recorded.
-class FakeChannelServices final : public TChannelServices {
- public:
-  enum Kind { None, Total, TimeOrTotal, Analog };
-  std::map<int, Kind> kinds;
-  std::vector<std::string> calls;
-  TResetFlags lastFlags{};
-
-  bool IsTotal(int c) override { return kinds[c] == Total; }
-  bool IsAnalog(int c) override { return kinds[c] == Analog; }
-  bool UsesTimeOrTotal(int c) override { return kinds[c] == TimeOrTotal; }
-  std::string ExpressionText(int) override { return {}; }
-  void ZeroChannel(int c) override { calls.push_back("zero " + std::to_string(c)); }
-  void ShowChannel(int c) override { calls.push_back("show " + std::to_string(c)); }
-  void OpenResetDialog(int target) override {
-    calls.push_back("open " + std::to_string(target));
-  }
-  void SetResetMode(const TResetFlags* flags, int mode) override {
-    lastFlags = *flags;
-    calls.push_back("mode " + std::to_string(mode));
-  }
-};
+using quirlo::testing::FakeChannelServices;
 
 // Counts the layout requests that reach the widgets it watches.
 class LayoutRequests final : public QObject {
@@ -58,7 +36,7 @@ class LayoutRequests final : public QObject {
   }
 };
 
-class QguiDigitalFrame : public testing::Test {
+class QguiDigitalFrame : public ::testing::Test {
  protected:
   QguiDigitalFrame() {
     services.kinds = {{0, FakeChannelServices::Total},

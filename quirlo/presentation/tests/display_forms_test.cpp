@@ -34,26 +34,6 @@ struct CountingMain final : testing::QuietMainDisplay {
   acq::TChannelValueArray last{};
 };
 
-// A custom window that tells when it is freed.
-struct FreedWindow final : TCustomWindow {
-  explicit FreedWindow(int& freed) : freed_(freed) {}
-  ~FreedWindow() override { ++freed_; }
-  void GraphTick() override {}
-  void DigitalTick(const acq::TChannelValueArray&) override {}
-  void SetChannelName(int, const std::string&) override {}
-  void SetChannelUnits(int, const std::string&) override {}
-  void SetGraphRate(int) override {}
-  void SetRecording(bool) override {}
-  void RefreshStatusBar(const TStatusTexts&) override {}
-  void RefreshResetButtons() override {}
-  void AddEventTag(const std::string&, double) override {}
-  void EnterDesignMode() override {}
-  void ShowMaximized() override {}
-  void LoadWindowFile(const std::filesystem::path&) override {}
-  void CloseQuery() override {}
-  int& freed_;
-};
-
 struct Fixture {
   std::filesystem::path RatesFile() const {
     return home.path() / kDisplayRatesFolder / kDisplayRatesFile;
@@ -177,8 +157,11 @@ TEST(Qgui_DisplayForms, TimersTickOnlyWhileRunning) {
 TEST(Qgui_DisplayForms, HubFreesItsWindows) {
   Fixture f;
   int freed = 0;
+  testing::Log log;
   f.hub->Logic().GetHooks().createWindow = [&]() -> TCustomWindow* {
-    return new FreedWindow(freed);
+    auto* window = new testing::LogWindow(log, "w");
+    window->onFreed = [&freed] { ++freed; };
+    return window;
   };
   f.hub->Logic().NewWindow();
   f.hub->Logic().NewWindow();

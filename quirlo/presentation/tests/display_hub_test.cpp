@@ -19,7 +19,8 @@ namespace quirlo::presentation {
 namespace {
 
 namespace acq = quirlo::acquisition;
-using Log = std::vector<std::string>;
+using Log = testing::Log;
+using LogWindow = testing::LogWindow;
 using FakeTimer = testing::FakeTickTimer;
 
 // Every call as one line of a log shared with the windows, so order across them shows.
@@ -45,38 +46,6 @@ struct LogMain final : TMainDisplay {
     log.push_back("main saved " + std::to_string(s[2].size()));
   }
   Log& log;
-};
-
-struct LogWindow final : TCustomWindow {
-  LogWindow(Log& l, std::string n) : log(l), name(std::move(n)) {}
-  void Put(const std::string& what) { log.push_back(name + " " + what); }
-  void GraphTick() override { Put("graph"); }
-  void DigitalTick(const acq::TChannelValueArray& v) override {
-    Put("values " + std::to_string(v[0]) + " " + std::to_string(v[23]));
-  }
-  void SetChannelName(int i, const std::string& t) override {
-    Put("name " + std::to_string(i) + " " + t);
-  }
-  void SetChannelUnits(int i, const std::string& t) override {
-    Put("units " + std::to_string(i) + " " + t);
-  }
-  void SetGraphRate(int ms) override { Put("rate " + std::to_string(ms)); }
-  void SetRecording(bool on) override { Put("recording " + std::to_string(on)); }
-  void RefreshStatusBar(const TStatusTexts& t) override { Put("status " + t[0] + "|" + t[3]); }
-  void RefreshResetButtons() override { Put("buttons"); }
-  void AddEventTag(const std::string& t, double) override { Put("tag " + t); }
-  void EnterDesignMode() override { Put("design"); }
-  void ShowMaximized() override { Put("maximized"); }
-  void LoadWindowFile(const std::filesystem::path& p) override {
-    Put("load " + p.filename().string());
-  }
-  void CloseQuery() override {
-    Put("close query");
-    if (onCloseQuery) onCloseQuery();
-  }
-  Log& log;
-  std::string name;
-  std::function<void()> onCloseQuery;
 };
 
 struct Fixture {

@@ -8,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include "quirlo/presentation/channel_services.h"
+#include "fake_channel_services.h"
 
 namespace quirlo::presentation {
 namespace {
@@ -114,41 +114,28 @@ TEST(QguiReadoutRules, SlotsOfAPage) {
   EXPECT_EQ(ReadoutSlot(0, 3), (TReadoutSlot{3, 3, 0}));
 }
 
-class FixedKinds final : public TChannelServices {
- public:
-  bool total = false, analog = false, timeOrTotal = false;
-  bool IsTotal(int) override { return total; }
-  bool IsAnalog(int) override { return analog; }
-  bool UsesTimeOrTotal(int) override { return timeOrTotal; }
-  std::string ExpressionText(int) override { return {}; }
-  void ZeroChannel(int) override {}
-  void ShowChannel(int) override {}
-  void OpenResetDialog(int) override {}
-  void SetResetMode(const TResetFlags*, int) override {}
-};
-
 TEST(QguiReadoutRules, ButtonsByChannelKind) {
+  using quirlo::testing::FakeChannelServices;
   struct Row {
-    bool total, analog, timeOrTotal, reset, zero;
+    FakeChannelServices::Kind kind;
+    bool reset, zero;
   };
   static const Row kRows[] = {
-      {false, false, false, false, false},
-      {true, false, false, true, false},
-      {false, false, true, true, false},
-      {false, true, false, false, true},
+      {FakeChannelServices::None, false, false},
+      {FakeChannelServices::Total, true, false},
+      {FakeChannelServices::TimeOrTotal, true, false},
+      {FakeChannelServices::Analog, false, true},
   };
   for (const Row& row : kRows) {
-    FixedKinds kinds;
-    kinds.total = row.total;
-    kinds.analog = row.analog;
-    kinds.timeOrTotal = row.timeOrTotal;
-    EXPECT_EQ(ShowsResetButton(kinds, 0), row.reset);
-    EXPECT_EQ(ShowsZeroButton(kinds, 0), row.zero);
+    FakeChannelServices services;
+    services.kinds[0] = row.kind;
+    EXPECT_EQ(ShowsResetButton(services, 0), row.reset) << row.kind;
+    EXPECT_EQ(ShowsZeroButton(services, 0), row.zero) << row.kind;
   }
 }
 
 // A panel 100 high at (10, 20), unlocked, with a minimum height of 60.
-class QguiPanelDrag : public testing::Test {
+class QguiPanelDrag : public ::testing::Test {
  protected:
   QguiPanelDrag() {
     drag.locked = false;
