@@ -31,7 +31,7 @@ constexpr PageSpec kPages[] = {
 
 TDigitalFrame::TDigitalFrame(TChannelServices& services, UiService& ui, QWidget* parent)
     : QFrame(parent), services_(services) {
-  resize(kDigitalFrameWidth, kDigitalFrameHeight);
+  resize(kReadoutPanelWidth, kReadoutPanelHeight);
   setMinimumHeight(kDigitalFrameMinHeight);
   pages_ = new QTabWidget(this);
   pages_->setObjectName("Pages");

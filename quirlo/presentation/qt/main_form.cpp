@@ -153,7 +153,6 @@ void TMainForm::BuildClient() {
   panel_->setObjectName("ReadoutPanel");
   panel_->SetLocked(true);
   panel_->setMinimumHeight(kMainDigitalFrameMinHeight);
-  panel_->resize(kReadoutPanelWidth, kReadoutPanelHeight);
   client_->installEventFilter(this);
 }
 

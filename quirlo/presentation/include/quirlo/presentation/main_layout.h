@@ -12,6 +12,7 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The readout panel's designed size, on the main window and in custom windows.
 inline constexpr int kReadoutPanelWidth = 192;
 inline constexpr int kReadoutPanelHeight = 625;
 inline constexpr Rect kInitialChartRect{0, 60, 824, 633};

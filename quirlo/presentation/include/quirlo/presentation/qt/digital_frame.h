@@ -12,6 +12,7 @@
 
 #include "quirlo/acquisition/acquisition_state.h"
 #include "quirlo/platform/ui_service.h"
+#include "quirlo/presentation/main_layout.h"
 #include "quirlo/presentation/readout_rules.h"
 
 class QMenu;
@@ -22,8 +23,6 @@ namespace quirlo::presentation {
 class TChannelServices;
 class TDigitalSet;
 
-inline constexpr int kDigitalFrameWidth = 192;
-inline constexpr int kDigitalFrameHeight = 625;
 inline constexpr int kDigitalFrameMinHeight = 522;      // in a custom window
 inline constexpr int kMainDigitalFrameMinHeight = 410;  // on the main window
 
