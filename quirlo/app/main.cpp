@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "quirlo/acquisition/headless.h"
+#include "quirlo/app/headless.h"
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/presentation/launch_mode.h"
 #include "quirlo/presentation/qt/main_form.h"
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   };
   if (ChooseLaunchMode(argc, argv, env) == LaunchMode::Headless) {
     // The values line reads as the readouts of the main window would show it.
-    return acquisition::RunHeadless(argc, argv,
+    return app::RunHeadless(argc, argv,
                                     [](double v) { return FormatReadoutValue(v); });
   }
   return RunWindows(argc, argv);

@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "quirlo/presentation/splash_texts.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 
 namespace quirlo::presentation {
 

@@ -2,7 +2,7 @@
 
 #include "quirlo/presentation/display_hub.h"
 #include "quirlo/presentation/splash_texts.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 
 namespace quirlo::presentation {
 

@@ -1,10 +1,10 @@
 #include "quirlo/presentation/readout_rules.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
+#include "quirlo/acquisition/number_text.h"
 #include "quirlo/presentation/channel_services.h"
 
 namespace quirlo::presentation {
@@ -12,19 +12,6 @@ namespace quirlo::presentation {
 namespace {
 
 constexpr double kShowsAsZeroBelow = 0.00001;
-
-// Adds one unit in the last place of a run of decimal digits; answers the carry out.
-bool IncrementDigits(char* first, char* last) {
-  for (char* p = last; p != first;) {
-    --p;
-    if (*p != '9') {
-      ++*p;
-      return false;
-    }
-    *p = '0';
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -43,44 +30,10 @@ int ReadoutDecimals(double v) {
 std::string FormatReadoutValue(double v, char decimalSeparator) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "INF" : "-INF";
-  const double a = std::fabs(v);
-  if (a < kShowsAsZeroBelow) return "0";
-  const int decimals = ReadoutDecimals(v);
-
-  // The shortest text that reads back as a: at most 309 integer digits (DBL_MAX) or, here,
-  // 5 leading zeros and 17 significant digits after the point.
-  char text[400];
-  const auto [end, ec] = std::to_chars(text, text + sizeof text, a, std::chars_format::fixed);
-  if (ec != std::errc()) return "NaN";  // cannot happen: the buffer holds any double
-  const char* first = text;
-  const char* point = std::find(first, static_cast<const char*>(end), '.');
-  const int intDigits = static_cast<int>(point - first);
-  const int fracDigits = point == end ? 0 : static_cast<int>(end - point - 1);
-
-  // The digits without the point, cut or padded to `decimals`, then rounded half away from
-  // zero by the first digit cut off. digits[0] is room for a carry into a new leading digit.
-  char digits[400 + 8];
-  char* d = digits + 1;
-  std::copy(first, point, d);
-  const int keep = std::min(fracDigits, decimals);
-  if (keep > 0) std::copy(point + 1, point + 1 + keep, d + intDigits);
-  std::fill(d + intDigits + keep, d + intDigits + decimals, '0');
-  char* digitsEnd = d + intDigits + decimals;
-  if (fracDigits > decimals && point[1 + decimals] >= '5' && IncrementDigits(d, digitsEnd)) {
-    *--d = '1';
-  }
-  const int outIntDigits = static_cast<int>(digitsEnd - d) - decimals;
-
-  const bool zero = std::all_of(d, digitsEnd, [](char c) { return c == '0'; });
-  std::string out;
-  out.reserve(static_cast<size_t>(digitsEnd - d) + 2);
-  if (v < 0 && !zero) out.push_back('-');
-  out.append(d, static_cast<size_t>(outIntDigits));
-  if (decimals > 0) {
-    out.push_back(decimalSeparator);
-    out.append(d + outIntDigits, static_cast<size_t>(decimals));
-  }
-  return out;
+  if (std::fabs(v) < kShowsAsZeroBelow) return "0";
+  char text[acquisition::kFixedTextCapacity];
+  char* end = acquisition::WriteFixed(text, v, ReadoutDecimals(v), decimalSeparator);
+  return std::string(text, static_cast<std::size_t>(end - text));
 }
 
 TReadoutFonts ReadoutFontsForHeight(int h) {

@@ -13,7 +13,7 @@
 #include "quirlo/presentation/qt/display_buffer_form.h"
 #include "quirlo/presentation/qt/display_form.h"
 #include "quirlo/presentation/qt/splash_form.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 #include "../../platform/tests/temp_dir.h"
 #include "display_hub_fakes.h"
 #include "qt_child.h"

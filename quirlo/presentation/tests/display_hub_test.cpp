@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 #include "../../platform/tests/temp_dir.h"
 #include "display_hub_fakes.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "quirlo/presentation/display_hub.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 #include "../../platform/tests/temp_dir.h"
 #include "display_hub_fakes.h"
 

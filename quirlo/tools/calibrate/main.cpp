@@ -11,7 +11,7 @@
 #include "quirlo/acquisition/acquisition_state.h"
 #include "quirlo/acquisition/calibration.h"
 #include "quirlo/platform/program_folder.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 #include "quirlo/tools/command_line.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "quirlo/acquisition/math_expressions.h"
 #include "quirlo/acquisition/math_validation.h"
 #include "quirlo/platform/program_folder.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 #include "quirlo/tools/command_line.h"
 
 namespace {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "quirlo/recording/ini_settings.h"
+#include "quirlo/store/ini_settings.h"
 #include "quirlo/acquisition/channel_table.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 
 namespace quirlo::acquisition {
 

@@ -29,7 +29,7 @@
 #include "quirlo/acquisition/packet.h"
 #include "quirlo/acquisition/rate_result.h"
 #include "quirlo/acquisition/raw_smoother.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 
 namespace quirlo::acquisition {
 

@@ -33,7 +33,7 @@
 #include "quirlo/acquisition/filter_records.h"
 #include "quirlo/acquisition/move_avg.h"
 #include "quirlo/acquisition/rate_result.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 
 namespace quirlo::acquisition {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 
 #include "quirlo/acquisition/acquisition_state.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 
 namespace quirlo::acquisition {
 

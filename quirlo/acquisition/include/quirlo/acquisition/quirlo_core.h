@@ -41,8 +41,8 @@
 #include "quirlo/platform/dispatcher.h"
 #include "quirlo/platform/periodic_timer.h"
 #include "quirlo/platform/ui_service.h"
-#include "quirlo/recording/ini_settings.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/ini_settings.h"
+#include "quirlo/store/saver.h"
 
 namespace quirlo::acquisition {
 

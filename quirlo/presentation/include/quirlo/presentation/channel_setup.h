@@ -25,7 +25,7 @@
 #include "quirlo/platform/ui_service.h"
 #include "quirlo/presentation/display_link.h"
 #include "quirlo/presentation/qt/input_dialogs.h"
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 
 namespace quirlo::presentation {
 

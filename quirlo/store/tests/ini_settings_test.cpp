@@ -1,4 +1,4 @@
-#include "quirlo/recording/ini_settings.h"
+#include "quirlo/store/ini_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 using testing::ReadFileBytes;
 using testing::TempDir;
 
-TEST(qplat_TiniSettings, RoundTripAndMissingKeyDefault) {
+TEST(qstore_TiniSettings, RoundTripAndMissingKeyDefault) {
   TempDir dir;
   auto ini = TiniSettings::AtPath(dir.path() / "settings.ini");
   EXPECT_EQ(ini.ReadString("MAIN", "Delimiter", ","), ",");  // no file yet
@@ -27,7 +27,7 @@ TEST(qplat_TiniSettings, RoundTripAndMissingKeyDefault) {
   EXPECT_EQ(ini.ReadInteger("PORTS", "Count", 0), -12);
 }
 
-TEST(qplat_TiniSettings, WriteKeepsOtherSectionsKeysAndComments) {
+TEST(qstore_TiniSettings, WriteKeepsOtherSectionsKeysAndComments) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.ini";
   std::ofstream(file) << "; kept comment\n[MAIN]\nDelimiter=;\nExtra = 1\n\n[PORTS]\nCOM3=/dev/ttyUSB0\n";
@@ -40,7 +40,7 @@ TEST(qplat_TiniSettings, WriteKeepsOtherSectionsKeysAndComments) {
             "[OTHER]\nK=w\n");
 }
 
-TEST(qplat_TiniSettings, KeepsCrLfLineEnds) {
+TEST(qstore_TiniSettings, KeepsCrLfLineEnds) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.ini";
   std::ofstream(file, std::ios::binary) << "[MAIN]\r\nDelimiter=;\r\n";
@@ -51,7 +51,7 @@ TEST(qplat_TiniSettings, KeepsCrLfLineEnds) {
   EXPECT_EQ(ReadFileBytes(file), "[MAIN]\r\nDelimiter=|\r\n[PORTS]\r\nCOM3=/dev/ttyUSB0\r\n");
 }
 
-TEST(qplat_TiniSettings, ReadsThroughA256CharacterBufferAndStripsQuotes) {
+TEST(qstore_TiniSettings, ReadsThroughA256CharacterBufferAndStripsQuotes) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.ini";
   std::ofstream(file) << "[A]\nlong=" << std::string(300, 'x') << "\nq = \" padded \" \n";
@@ -60,7 +60,7 @@ TEST(qplat_TiniSettings, ReadsThroughA256CharacterBufferAndStripsQuotes) {
   EXPECT_EQ(ini.ReadString("A", "q", ""), " padded ");
 }
 
-TEST(qplat_TiniSettings, ValuesWithBlankEndsOrQuotesReadBackUnchanged) {
+TEST(qstore_TiniSettings, ValuesWithBlankEndsOrQuotesReadBackUnchanged) {
   TempDir dir;
   auto ini = TiniSettings::AtPath(dir.path() / "settings.ini");
   for (const std::string v : {" ", "\t", "  padded ", "\"q\"", "'", "a b", ""}) {
@@ -69,7 +69,7 @@ TEST(qplat_TiniSettings, ValuesWithBlankEndsOrQuotesReadBackUnchanged) {
   }
 }
 
-TEST(qplat_TiniSettings, RefusesLineBreaksAndLeavesTheFileAlone) {
+TEST(qstore_TiniSettings, RefusesLineBreaksAndLeavesTheFileAlone) {
   TempDir dir;
   const fs::path file = dir.path() / "settings.ini";
   auto ini = TiniSettings::AtPath(file);

@@ -1,4 +1,4 @@
-#include "quirlo/recording/ini_settings.h"
+#include "quirlo/store/ini_settings.h"
 
 #include <cstdlib>
 

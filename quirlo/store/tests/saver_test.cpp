@@ -1,4 +1,4 @@
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -22,7 +22,7 @@ void Put(const fs::path& p, const std::string& bytes) {
   std::ofstream(p, std::ios::binary) << bytes;
 }
 
-TEST(qplat_TSaver, LoadsTheFileAndBacksItUp) {
+TEST(qstore_TSaver, LoadsTheFileAndBacksItUp) {
   TempDir root;
   TSaver saver(root.path());
   Put(root.path() / "analog" / "analog.txt", "ABCDEFGH");
@@ -35,7 +35,7 @@ TEST(qplat_TSaver, LoadsTheFileAndBacksItUp) {
   EXPECT_EQ(ReadFileBytes(root.path() / "analog" / "analog.001"), "ABCDEFGH");
 }
 
-TEST(qplat_TSaver, FallsBackToTheFactoryTwinAndTheFirstSaveWritesTheFile) {
+TEST(qstore_TSaver, FallsBackToTheFactoryTwinAndTheFirstSaveWritesTheFile) {
   TempDir root;
   TSaver saver(root.path());
   Put(root.path() / "analog" / "analog.mfg", "factory!");
@@ -51,7 +51,7 @@ TEST(qplat_TSaver, FallsBackToTheFactoryTwinAndTheFirstSaveWritesTheFile) {
   EXPECT_EQ(ReadFileBytes(root.path() / "analog" / "analog.mfg"), "factory!");
 }
 
-TEST(qplat_TSaver, NothingFoundLeavesTheRecordAndCreatesTheFolder) {
+TEST(qstore_TSaver, NothingFoundLeavesTheRecordAndCreatesTheFolder) {
   TempDir root;
   TSaver saver(root.path());
   std::array<unsigned char, 4> rec;
@@ -63,7 +63,7 @@ TEST(qplat_TSaver, NothingFoundLeavesTheRecordAndCreatesTheFolder) {
   EXPECT_TRUE(fs::is_empty(root.path() / "rbuffer"));  // no backup of nothing
 }
 
-TEST(qplat_TSaver, AnUnreadableFileCountsAsMissing) {
+TEST(qstore_TSaver, AnUnreadableFileCountsAsMissing) {
   TempDir root;
   TSaver saver(root.path());
   fs::create_directories(root.path() / "math" / "math.txt");  // a folder where the file should be
@@ -76,7 +76,7 @@ TEST(qplat_TSaver, AnUnreadableFileCountsAsMissing) {
   EXPECT_EQ(std::string(rec.data(), 4), "mfg!");
 }
 
-TEST(qplat_TSaver, ShortAndLongFilesFillWhatTheyCan) {
+TEST(qstore_TSaver, ShortAndLongFilesFillWhatTheyCan) {
   TempDir root;
   TSaver saver(root.path());
   struct Case {
@@ -100,7 +100,7 @@ TEST(qplat_TSaver, ShortAndLongFilesFillWhatTheyCan) {
   }
 }
 
-TEST(qplat_TSaver, KeepsTheLastHundredLoadsNumbered) {
+TEST(qstore_TSaver, KeepsTheLastHundredLoadsNumbered) {
   TempDir root;
   TSaver saver(root.path());
   const fs::path dir = root.path() / "analog";
@@ -130,7 +130,7 @@ TEST(qplat_TSaver, KeepsTheLastHundredLoadsNumbered) {
   EXPECT_EQ(files, 101u);
 }
 
-TEST(qplat_TSaver, AFolderThatCannotBeCreatedRaisesCannotCreate) {
+TEST(qstore_TSaver, AFolderThatCannotBeCreatedRaisesCannotCreate) {
   TempDir root;
   Put(root.path() / "blocked", "a file where the folder should be");
   TSaver saver(root.path());
@@ -144,7 +144,7 @@ TEST(qplat_TSaver, AFolderThatCannotBeCreatedRaisesCannotCreate) {
   EXPECT_FALSE(saver.Save("blocked", "x.txt", rec));  // reported by the result only
 }
 
-TEST(qplat_TSaver, SaveOverwritesFromTheStartWithoutShortening) {
+TEST(qstore_TSaver, SaveOverwritesFromTheStartWithoutShortening) {
   TempDir root;
   TSaver saver(root.path());
   const std::array<char, 4> rec{'n', 'e', 'w', '!'};
@@ -171,7 +171,7 @@ TEST(qplat_TSaver, SaveOverwritesFromTheStartWithoutShortening) {
   }
 }
 
-TEST(qplat_TSaver, BackupNames) {
+TEST(qstore_TSaver, BackupNames) {
   EXPECT_EQ(TSaver::BackupName("analog.txt", 1), "analog.001");
   EXPECT_EQ(TSaver::BackupName("serial in.txt", 100), "serial in.100");
   EXPECT_EQ(TSaver::BackupName("display_buffer.txt", 42), "display_buffer.042");

@@ -1,4 +1,4 @@
-#include "quirlo/recording/saver.h"
+#include "quirlo/store/saver.h"
 
 #include <unistd.h>
 

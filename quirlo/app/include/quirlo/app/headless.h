@@ -14,11 +14,11 @@
 #include <functional>
 #include <string>
 
-namespace quirlo::acquisition {
+namespace quirlo::app {
 
 // The text of one channel value on the "values:" line.
 using TValueFormatter = std::function<std::string(double value)>;
 
 int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue = {});
 
-}  // namespace quirlo::acquisition
+}  // namespace quirlo::app

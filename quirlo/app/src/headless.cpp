@@ -3,7 +3,7 @@
 // SIGINT and SIGTERM are blocked in every thread (the mask is set before any timer thread
 // starts and is inherited) and taken synchronously by the main loop with sigtimedwait, so
 // the shut-down runs on the main thread exactly as when the main window closes.
-#include "quirlo/acquisition/headless.h"
+#include "quirlo/app/headless.h"
 
 #include <signal.h>
 
@@ -19,7 +19,9 @@
 #include "quirlo/acquisition/quirlo_core.h"
 #include "quirlo/platform/program_folder.h"
 
-namespace quirlo::acquisition {
+namespace quirlo::app {
+
+using namespace quirlo::acquisition;
 
 namespace {
 
@@ -159,4 +161,4 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
   return exitCode;
 }
 
-}  // namespace quirlo::acquisition
+}  // namespace quirlo::app

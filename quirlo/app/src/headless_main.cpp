@@ -1,0 +1,3 @@
+#include "quirlo/app/headless.h"
+
+int main(int argc, char** argv) { return quirlo::app::RunHeadless(argc, argv); }

@@ -1,0 +1,107 @@
+// The headless program as a user runs it: a child process, its stdout, its saved settings.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../../platform/tests/temp_dir.h"
+
+using quirlo::testing::ReadFileBytes;
+using quirlo::testing::TempDir;
+using namespace std::chrono_literals;
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string out;
+};
+
+// Runs the headless program; with `signalAfterFirstSecond` it is sent that signal once
+// it has printed its first status line.
+RunResult RunHeadlessProgram(std::vector<std::string> args, int signalAfterFirstSecond = 0) {
+  int pipeFds[2];
+  if (::pipe(pipeFds) != 0) return {};
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::dup2(pipeFds[1], 1);
+    ::close(pipeFds[0]);
+    std::vector<char*> argv;
+    std::string exe = QUIRLO_HEADLESS_EXE;
+    argv.push_back(exe.data());
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    ::execv(exe.c_str(), argv.data());
+    ::_exit(127);
+  }
+  ::close(pipeFds[1]);
+  RunResult result;
+  char buf[4096];
+  bool signalled = false;
+  for (;;) {
+    const ssize_t n = ::read(pipeFds[0], buf, sizeof buf);
+    if (n <= 0) break;
+    result.out.append(buf, static_cast<std::size_t>(n));
+    if (signalAfterFirstSecond && !signalled && result.out.find("values:") != std::string::npos) {
+      ::kill(child, signalAfterFirstSecond);
+      signalled = true;
+    }
+  }
+  ::close(pipeFds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return result;
+}
+
+std::size_t Count(const std::string& text, const std::string& what) {
+  std::size_t n = 0;
+  for (auto pos = text.find(what); pos != std::string::npos; pos = text.find(what, pos + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(qapp_Headless, PrintsEverySecondAndSavesSettings) {
+  TempDir home;
+  const RunResult r =
+      RunHeadlessProgram({"--home", home.path().string(), "--seconds", "2", "--port", "0", "--demo"});
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(Count(r.out, "status: Recorder: STOPPED | untitled.csv | CPU "), 2u) << r.out;
+  const auto valuesAt = r.out.rfind("values:");
+  ASSERT_NE(valuesAt, std::string::npos);
+  std::istringstream values(r.out.substr(valuesAt + 7));
+  std::vector<double> numbers;
+  for (double v; numbers.size() < 24 && values >> v;) numbers.push_back(v);
+  ASSERT_EQ(numbers.size(), 24u) << r.out;
+  EXPECT_GT(numbers[1], 9500.0);  // the demonstration's depth after some idle steps
+  EXPECT_EQ(ReadFileBytes(home.path() / "settings.ini").find("Delimiter=,") != std::string::npos, true);
+  EXPECT_EQ(ReadFileBytes(home.path() / "channels" / "chan.txt").size(), 2232u);
+}
+
+TEST(qapp_Headless, SignalEndsWithNormalShutdown) {
+  for (int sig : {SIGTERM, SIGINT}) {
+    SCOPED_TRACE(sig);
+    TempDir home;
+    const auto start = std::chrono::steady_clock::now();
+    const RunResult r = RunHeadlessProgram(
+        {"--home", home.path().string(), "--seconds", "60", "--port", "0", "--demo"}, sig);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_NE(ReadFileBytes(home.path() / "settings.ini").find("Delimiter=,"), std::string::npos);
+    // Shut down with the demonstration on: the user's names were saved, not the demo's.
+    EXPECT_EQ(ReadFileBytes(home.path() / "channels" / "chan.txt").substr(0, 10),
+              std::string("Channel 1\0", 10));
+  }
+}
+
+TEST(qapp_Headless, BadOptionsAreRefused) {
+  EXPECT_EQ(RunHeadlessProgram({"--seconds"}).exitCode, 2);
+  EXPECT_EQ(RunHeadlessProgram({"--port", "x"}).exitCode, 2);
+  EXPECT_EQ(RunHeadlessProgram({"--frobnicate"}).exitCode, 2);
+}
