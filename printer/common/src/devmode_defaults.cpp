@@ -308,7 +308,7 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   p.wSLP_MarginEff = t.UDSLP_Margin;
   p.lSLP_StartMil = SLPDotsToMil(t.UDSLP_Start);
   p.lSLP_CutMil = SLPDotsToMil(t.UDSLP_Cut);
-  p.wSLP_MarginMil = static_cast<SHORT>(std::clamp<LONG>(SLPDotsToMil(t.UDSLP_Margin), -32768, 32767));
+  p.wSLP_MarginMil = static_cast<WORD>(std::min<LONG>(SLPDotsToMil(t.UDSLP_Margin), 0xFFFF));
   MargeScreen_Black(&p);
 
   dm.dmFields = kDefaultFields;

@@ -474,7 +474,7 @@ void SetEffectiveSuperLong(QVPRIVATE& p, int paperId, ModelRecord const* info) {
     p.wSLP_AdjModeEff = paper->adjMode;
     p.lSLP_StartEff = paper->startDots;
     p.lSLP_CutEff = paper->cutDots;
-    p.wSLP_MarginEff = static_cast<SHORT>(Clamped<LONG>(paper->marginDots, -32768, 32767));
+    p.wSLP_MarginEff = static_cast<WORD>(Clamped<LONG>(paper->marginDots, 0, 0xFFFF));
   }
   // Some models cannot leave a long sheet uncut unless the job is collated.
   DefaultsTable const* defaults = GetUIDefauleTBL(info->szModelName);

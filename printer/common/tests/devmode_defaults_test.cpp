@@ -305,9 +305,20 @@ TEST_F(DevmodeDefaultsTest, DataFileValuesAndTheirRepairs) {
          EXPECT_EQ(+r.priv.wColorPrint, 0);
          EXPECT_EQ(+r.dm.dmColor, DMCOLOR_MONOCHROME);
        }},
-      {"a super-long margin beyond the field's range is clamped", kModel2100,
-       {{u"SUPERLONGPAPER", u"UDSLP_Margin", u"32000"}},
-       [](QVDEVMODE const& r) { EXPECT_EQ(+r.priv.wSLP_MarginMil, 32767); }},
+      {"the widest super-long margin", kModel2100, {{u"SUPERLONGPAPER", u"UDSLP_Margin", u"65535"}},
+       [](QVDEVMODE const& r) {
+         EXPECT_EQ(+r.priv.wSLP_Margin, 65535);
+         EXPECT_EQ(+r.priv.wSLP_MarginEff, 65535);
+         EXPECT_EQ(+r.priv.wSLP_MarginMil, 65535) << "109225 thousandths held at the field's top";
+       }},
+      {"a super-long margin beyond 16 bits is held at the top", kModel2100,
+       {{u"SUPERLONGPAPER", u"UDSLP_Margin", u"70000"}},
+       [](QVDEVMODE const& r) { EXPECT_EQ(+r.priv.wSLP_Margin, 65535); }},
+      {"a negative super-long margin becomes 0", kModel2100, {{u"SUPERLONGPAPER", u"UDSLP_Margin", u"-600"}},
+       [](QVDEVMODE const& r) {
+         EXPECT_EQ(+r.priv.wSLP_Margin, 0);
+         EXPECT_EQ(+r.priv.wSLP_MarginMil, 0);
+       }},
       {"a scale in range stands", kModel2100, {{u"ETC", u"UDdmScale", u"50"}},
        [](QVDEVMODE const& r) { EXPECT_EQ(+r.dm.dmScale, 50); }},
       {"a scale out of range becomes 100", kModel2100, {{u"ETC", u"UDdmScale", u"500"}},
@@ -325,13 +336,13 @@ TEST_F(DevmodeDefaultsTest, DataFileValuesAndTheirRepairs) {
        [](QVDEVMODE const& r) { EXPECT_EQ(+r.dm.dmCopies, 1); }},
       {"super-long lengths also in thousandths of an inch", kModel2100,
        {{u"SUPERLONGPAPER", u"UDSLP_Start", u"600"}, {u"SUPERLONGPAPER", u"UDSLP_Cut", u"6000"},
-        {u"SUPERLONGPAPER", u"UDSLP_Margin", u"-600"}},
+        {u"SUPERLONGPAPER", u"UDSLP_Margin", u"600"}},
        [](QVDEVMODE const& r) {
          EXPECT_EQ(+r.priv.lSLP_Start, 600);
          EXPECT_EQ(+r.priv.lSLP_StartEff, 600);
          EXPECT_EQ(+r.priv.lSLP_StartMil, 1000);
          EXPECT_EQ(+r.priv.lSLP_CutMil, 10000);
-         EXPECT_EQ(+r.priv.wSLP_MarginMil, -999);
+         EXPECT_EQ(+r.priv.wSLP_MarginMil, 1000);
        }},
       {"black with the colour screen shows in the screen choice", kModel2100,
        {{u"DETAILSETTING", u"UDRop_MultiColor", u"1"}},

@@ -42,7 +42,7 @@ class DevmodeMergeTest : public test::DataLayerTest {
                       "Paper277=Card,1270,2032,0,1\r\nPaper279=Wide,2500,1000,0,0\r\n"
                       "Paper280=Flat,0,1000,0,0\r\n"
                       "[UserDefLong]\r\nnumDefine=1\r\nPaperEntry=537,\r\n"
-                      "Paper537=Banner,2100,9000,0,0,1,2,0,100,200,30,0,0,0\r\n");
+                      "Paper537=Banner,2100,9000,0,0,1,2,0,100,200,65535,0,0,0\r\n");
     ReloadUDPInfo();
     ReloadUDLInfo();
   }
@@ -830,7 +830,7 @@ TEST_F(DevmodeMergeTest, SuperLongPapersPrintOnePageUnscaledAndPortrait) {
          EXPECT_EQ(+o.priv.wSLP_AdjModeEff, 2);
          EXPECT_EQ(+o.priv.lSLP_StartEff, 100);
          EXPECT_EQ(+o.priv.lSLP_CutEff, 200);
-         EXPECT_EQ(+o.priv.wSLP_MarginEff, 30);
+         EXPECT_EQ(+o.priv.wSLP_MarginEff, 65535);  // the widest margin the dialog takes
        }},
   });
 }
