@@ -241,9 +241,9 @@ TEST_F(ModelReaderTest, FileNamesAndVersionsFromTheIndex) {
 
   SHORT versions[4] = {-1, -1, -1, -1};
   ASSERT_TRUE(GetInitDataFileVersion(u"Zozarad CP-2100", versions));
-  EXPECT_EQ(versions[0], 2);
+  EXPECT_EQ(versions[0], 3);
   EXPECT_EQ(versions[1], 1);
-  EXPECT_EQ(versions[2], 2);
+  EXPECT_EQ(versions[2], 3);
   EXPECT_EQ(versions[3], 2);
   ASSERT_TRUE(GetInitDataFileVersion(u"No Such Model", versions));
   EXPECT_EQ(versions[2], 0);
