@@ -82,6 +82,10 @@ std::atomic<const TSharedText*> screenDelimiter{nullptr};
 
 void FollowDelimiter(const TSharedText* delimiter) { screenDelimiter.store(delimiter); }
 
+void UnfollowDelimiter(const TSharedText* delimiter) {
+  screenDelimiter.compare_exchange_strong(delimiter, nullptr);
+}
+
 char ScreenDecimalSeparator() {
   const TSharedText* followed = screenDelimiter.load();
   if (followed == nullptr) return DecimalSeparatorFor(',');

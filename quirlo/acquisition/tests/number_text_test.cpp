@@ -9,6 +9,7 @@
 #include "../../platform/tests/temp_dir.h"
 #include "../../platform/tests/test_locale.h"
 #include "quirlo/acquisition/acquisition_state.h"
+#include "quirlo/acquisition/quirlo_core.h"
 #include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::acquisition {
@@ -49,8 +50,29 @@ TEST(qcore_NumberText, ScreenFollowsTheDelimiterAsItChanges) {
   EXPECT_EQ(ScreenDecimalSeparator(), ',');
   delimiter.Set("");
   EXPECT_EQ(ScreenDecimalSeparator(), '.');
-  FollowDelimiter(nullptr);
+
+  // A newer text followed stays followed when the older one goes.
+  TSharedText newer(";");
+  FollowDelimiter(&newer);
+  UnfollowDelimiter(&delimiter);
+  EXPECT_EQ(ScreenDecimalSeparator(), ',');
+  UnfollowDelimiter(&newer);
   EXPECT_EQ(ScreenDecimalSeparator(), '.');
+}
+
+TEST(qcore_NumberText, ScreenFollowsTheCoresDelimiterWhileTheCoreExists) {
+  ScopedLocaleSeparator comma(',');
+  QueuedDispatcher dispatcher;
+  ScriptedUiService ui;
+  {
+    QuirloCore core(dispatcher, ui);
+    core.SetDelimiter(";");
+    EXPECT_EQ(ScreenDecimalSeparator(), ',');
+    core.SetDelimiter(",");
+    EXPECT_EQ(ScreenDecimalSeparator(), '.');
+    core.SetDelimiter("|");
+  }
+  EXPECT_EQ(ScreenDecimalSeparator(), '.');  // never a text that is gone
 }
 
 TEST(qcore_NumberText, TypedNumbersReadWithEitherSeparator) {

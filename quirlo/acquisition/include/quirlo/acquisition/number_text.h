@@ -34,11 +34,12 @@ char DecimalSeparatorFor(char delimiter, char localeSeparator);
 
 // The screen's separator: DecimalSeparatorFor the delimiter the program records with. The
 // delimiter may change while the program runs (the Delimiters dialog), so the screen follows
-// the text the program keeps it in; until FollowDelimiter names one (and after
-// FollowDelimiter(nullptr)) the default delimiter ',' counts. The followed text must outlive
-// the following.
+// the text the program keeps it in (the core does this for its own delimiter while it
+// exists). Following nothing, the default delimiter ',' counts.
 class TSharedText;
 void FollowDelimiter(const TSharedText* delimiter);
+// Stops following `delimiter` if it is the one followed (a newer one stays followed).
+void UnfollowDelimiter(const TSharedText* delimiter);
 char ScreenDecimalSeparator();
 
 // Reads a number a person typed: blanks around it, an optional sign, digits with at most one
