@@ -43,3 +43,11 @@ inline bool MakeNumericLocale(const std::filesystem::path& folder, const std::st
 }
 
 }  // namespace quirlo::testing
+
+#if defined(__SANITIZE_ADDRESS__)
+// The C library keeps the LOCPATH folder list of every locale it loaded from there for the
+// rest of the run, which the leak checker would report on exit.
+extern "C" __attribute__((used)) inline const char* __lsan_default_suppressions() {
+  return "leak:__argz_add_sep\nleak:__argz_create_sep\n";
+}
+#endif
