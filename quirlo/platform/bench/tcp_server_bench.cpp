@@ -81,7 +81,10 @@ void RunSend(benchmark::State& state, int readers, bool withStuckClient) {
 }
 
 void BM_SendOneReaderOneStuck(benchmark::State& state) { RunSend(state, 1, true); }
-BENCHMARK(BM_SendOneReaderOneStuck)->UseManualTime()->Iterations(10000)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_SendOneReaderOneStuck)
+    ->UseManualTime()
+    ->Iterations(10000)
+    ->Unit(benchmark::kNanosecond);
 
 void BM_SendSixteenReaders(benchmark::State& state) { RunSend(state, 16, false); }
 BENCHMARK(BM_SendSixteenReaders)->UseManualTime()->Iterations(10000)->Unit(benchmark::kNanosecond);

@@ -37,6 +37,8 @@ char LocaleDecimalSeparator() {
   return c;
 }
 
-void SetLocaleDecimalSeparator(char separator) { chosen.store(separator, std::memory_order_relaxed); }
+void SetLocaleDecimalSeparator(char separator) {
+  chosen.store(separator, std::memory_order_relaxed);
+}
 
 }  // namespace quirlo

@@ -68,7 +68,8 @@ fs::path RuntimeSocketFolder(std::string* error) {
     if (::mkdir(folder.c_str(), 0700) == 0) {
       ::chmod(folder.c_str(), 0700);  // whatever the umask took away from the owner
     } else if (errno != EEXIST) {
-      SetError(error, "cannot create socket folder " + folder.string() + ": " + std::strerror(errno));
+      SetError(error,
+               "cannot create socket folder " + folder.string() + ": " + std::strerror(errno));
       return {};
     }
   }

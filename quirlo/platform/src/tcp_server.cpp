@@ -180,7 +180,8 @@ bool TcpServer::Start(const Options& options, std::string* error) {
                        : ntohs(reinterpret_cast<const sockaddr_in*>(&addr)->sin_port);
 
   int pipeFds[2];
-  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0) return fail(SystemError("cannot create a pipe"));
+  if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) != 0)
+    return fail(SystemError("cannot create a pipe"));
   impl_->wakeRead = pipeFds[0];
   impl_->wakeWrite = pipeFds[1];
   impl_->quit = false;
