@@ -157,9 +157,14 @@ TEST_F(qplat_TcpServer, ClientThatStopsReadingIsDroppedWhileOthersKeepGettingLin
   const std::string line(1000, '7');
   std::size_t sent = 0;
   for (int i = 0; i < 2000 && server_.ClientCount() == 2; ++i) {
+    // Keep the reader close behind, so only the stuck client can reach the limit however
+    // slowly this machine schedules the threads.
+    if (!WaitFor([&] { return sent - received.load() < 16 * 1024; })) {
+      ADD_FAILURE() << "the reader fell behind";
+      break;
+    }
     server_.Send(line);
     sent += line.size() + 2;
-    std::this_thread::sleep_for(100us);
   }
   EXPECT_EQ(server_.ClientCount(), 1u) << "the client that never reads is still served";
   // It was dropped after about its limit, not after megabytes of kernel buffers.
