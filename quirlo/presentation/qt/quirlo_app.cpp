@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <functional>
 
 #include "quirlo/presentation/channel_setup.h"
 #include "quirlo/presentation/display_link.h"
@@ -35,6 +36,11 @@ class TQuirloApp::TForwardingLink final : public TDisplayLink {
   }
   void BroadcastChannelName(const std::string& name, int channel) override {
     if (target_) target_->BroadcastChannelName(name, channel);
+    if (nameListener_) nameListener_(name, channel);
+  }
+  // Also told every channel name (the serial output's "Available Data").
+  void SetNameListener(std::function<void(const std::string&, int)> listener) {
+    nameListener_ = std::move(listener);
   }
   void BroadcastChannelUnits(const std::string& units, int channel) override {
     if (target_) target_->BroadcastChannelUnits(units, channel);
@@ -47,6 +53,7 @@ class TQuirloApp::TForwardingLink final : public TDisplayLink {
   TDisplayLink* target_ = nullptr;
   const TTextList* names_ = nullptr;
   const TTextList* units_ = nullptr;
+  std::function<void(const std::string&, int)> nameListener_;
 };
 
 namespace {
@@ -191,6 +198,9 @@ void TQuirloApp::BuildSetupDiagram() {
   serialForms_ = std::make_unique<TSerialFormSet>(
       core_.Serial(), [this](int port) { core_.Mcb().OpenPort(port); },
       [this](int channel) { return core_.ChannelName(channel); }, main);
+  link_->SetNameListener([this](const std::string& name, int channel) {
+    if (serialForms_) serialForms_->SerOutForm().SetOutputItemName(channel + 1, name);
+  });
   // "Setup" opens the setup diagram, from which every settings dialog is reached; each
   // shows the diagram again when it closes.
   setupDiagram_ = std::make_unique<TSetupForm>();
@@ -237,6 +247,7 @@ void TQuirloApp::Shutdown() {
   channelLogic_->SetMathEditor({}, {}, {});
   services_.GetHooks() = {};
   core_.Mcb().SetBadPacketListener({});
+  link_->SetNameListener({});
   setupDiagram_.reset();
   serialForms_.reset();
   setupForm_.reset();

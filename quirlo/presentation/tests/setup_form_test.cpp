@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
@@ -14,6 +15,7 @@
 
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/platform/pty.h"
+#include "quirlo/presentation/channel_setup.h"
 #include "quirlo/presentation/qt/main_form.h"
 #include "quirlo/presentation/qt/qt_dispatcher.h"
 #include "quirlo/presentation/qt/quirlo_app.h"
@@ -121,6 +123,20 @@ TEST_F(QguiSetupForm, EveryShapeAndLinkOpensItsDialogAndReturns) {
   main_->Action("EditSetup")->trigger();
   diagram_->Link("Close Window")->click();
   EXPECT_FALSE(diagram_->isVisible());
+}
+
+// A channel renamed in the channel assignment is renamed in "Available Data" too.
+TEST_F(QguiSetupForm, TheOutputListsTheChannelNames) {
+  TSerOutForm& out = app_->SerialForms()->SerOutForm();
+  out.ShowSerialOutput(nullptr);
+  auto* available = out.findChild<QListWidget*>("AvailableData");
+  ASSERT_EQ(available->count(), 25);
+  EXPECT_EQ(available->item(0)->text(), "Time");
+  EXPECT_EQ(available->item(4)->text(), "Channel 4");
+  app_->ChannelLogic().SelectChannel(3);
+  app_->ChannelLogic().CommitName("Weight");
+  EXPECT_EQ(available->item(4)->text(), "Weight");
+  out.close();
 }
 
 TEST_F(QguiSetupForm, DoubleClickOnSensorsTogglesTheBadPacketCount) {
