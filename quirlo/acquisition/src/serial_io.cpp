@@ -84,8 +84,10 @@ void TSerialIo::Show(const std::string& text, const std::string& caption) {
 }
 
 void TSerialIo::ReportLater(std::string text, std::string caption) {
-  dispatcher_.Post([this, text = std::move(text), caption = std::move(caption)] {
-    Show(text, caption);
+  // The message may run after this object is gone (a window program's event loop); it
+  // needs only the user-interface service, which outlives the dispatcher's work.
+  dispatcher_.Post([ui = &ui_, text = std::move(text), caption = std::move(caption)] {
+    ui->MessageBox(text, caption, MsgIcon::Error, MsgButtons::Ok);
   });
 }
 

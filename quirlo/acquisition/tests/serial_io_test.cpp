@@ -158,6 +158,22 @@ TEST(qcore_SerialIo, PollTakesEveryWaitingLineInOrder) {
   EXPECT_EQ(c.bytesDiscarded, 9u);
 }
 
+// A flooding instrument cannot hold the tick: one poll reads what was waiting when it
+// began (a pseudo-terminal passes at most 4 KB at a time), the rest waits for the next.
+TEST(qcore_SerialIo, APollReadsOnlyWhatWasWaitingWhenItBegan) {
+  SerialFixture f;
+  ASSERT_TRUE(f.OpenInput(0, 5));
+  std::string flood = "\r\n";
+  for (int k = 0; k < 3000; ++k) flood += std::to_string(k % 10) + "\r\n";
+  f.Feed(flood);
+  const uint64_t first = f.io->InputCounters(0).linesTaken;
+  EXPECT_GT(first, 0u);
+  EXPECT_LT(first, 3000u);
+  for (int k = 0; k < 10 && f.io->InputCounters(0).linesTaken < 3000; ++k) f.Feed("");
+  EXPECT_EQ(f.io->InputCounters(0).linesTaken, 3000u);
+  EXPECT_EQ(f.Serial(0, 0), 9);
+}
+
 TEST(qcore_SerialIo, OverflowDropsTheTextAndResynchronises) {
   SerialFixture f;
   ASSERT_TRUE(f.OpenInput(0, 5, /*CR*/ 1));
