@@ -137,7 +137,8 @@ void TSerialIo::SendOutputLine() {
   const TSerialOutCfg cfg = OutputCfg();
   const int n = SelectionLength(cfg);
   if (n == 0) return;
-  const bool hasTime = std::find(cfg.Selection, cfg.Selection + n, kTimeItem) != cfg.Selection + n;
+  const TSelection items = SelectionOf(cfg);
+  const bool hasTime = std::find(items.begin(), items.begin() + n, kTimeItem) != items.begin() + n;
   const std::string timeText =
       !hasTime ? std::string() : replay ? TimeOfDayText(state_.ReplayTime.load()) : CurrentTimeText();
   const std::string line = BuildOutputLine(cfg, state_.ChannelValue.Snapshot(), timeText,

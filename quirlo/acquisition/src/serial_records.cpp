@@ -8,19 +8,18 @@ namespace quirlo::acquisition {
 
 namespace {
 
+// Values, not references: the records' fields are unaligned.
 template <class Index, std::size_t N, class T>
-void KeepInTable(Index& index, const std::array<T, N>&, Index fallback) {
-  if (index < 0 || static_cast<std::size_t>(index) >= N) index = fallback;
+Index InTable(Index index, const std::array<T, N>&, Index fallback) {
+  return index < 0 || static_cast<std::size_t>(index) >= N ? fallback : index;
 }
 
 template <class Index>
-void KeepInRange(Index& index, int count, Index fallback) {
-  if (index < 0 || index >= count) index = fallback;
+Index InRange(Index index, int count, Index fallback) {
+  return index < 0 || index >= count ? fallback : index;
 }
 
-void KeepPort(int32_t& port) {
-  if (port < 0 || port > kMaxComPort) port = 0;
-}
+int32_t PortOrOff(int32_t port) { return port < 0 || port > kMaxComPort ? 0 : port; }
 
 template <class Record>
 LoadResult LoadOver(TSaver& saver, const char* folder, const char* file, Record& r,
@@ -37,7 +36,9 @@ TPortSettings DefaultPortSettings() { return {3, 0, 3, 0, 0, 4}; }
 
 TSerialOutCfg DefaultSerialOutCfg() {
   TSerialOutCfg r{};
-  for (int32_t& item : r.Selection) item = kSelectionEnd;
+  TSelection none;
+  none.fill(kSelectionEnd);
+  SetSelection(r, none);
   r.DelimiterIndex = 0;
   r.TerminatorIndex = 2;
   r.RateIndex = 5;
@@ -64,35 +65,37 @@ TSerialInSet DefaultSerialInSet() {
 
 void Sanitize(TPortSettings& r) {
   const TPortSettings d = DefaultPortSettings();
-  KeepPort(r.DaqPort);
-  KeepPort(r.OutPort);
-  KeepInRange(r.DataBitsIndex, 4, d.DataBitsIndex);
-  KeepInRange(r.StopBitsIndex, 2, d.StopBitsIndex);
-  KeepInTable(r.ParityIndex, kParityNames, d.ParityIndex);
-  KeepInTable(r.BaudIndex, kBaudRates, d.BaudIndex);
+  r.DaqPort = PortOrOff(r.DaqPort);
+  r.OutPort = PortOrOff(r.OutPort);
+  r.DataBitsIndex = InRange(r.DataBitsIndex, 4, d.DataBitsIndex);
+  r.StopBitsIndex = InRange(r.StopBitsIndex, 2, d.StopBitsIndex);
+  r.ParityIndex = InTable(r.ParityIndex, kParityNames, d.ParityIndex);
+  r.BaudIndex = InTable(r.BaudIndex, kBaudRates, d.BaudIndex);
 }
 
 void Sanitize(TSerialOutCfg& r) {
   const TSerialOutCfg d = DefaultSerialOutCfg();
+  TSelection items = SelectionOf(r);
   bool ended = false;
-  for (int32_t& item : r.Selection) {
+  for (int32_t& item : items) {
     if (item < kTimeItem || item > kChannelCount) ended = true;
     if (ended) item = kSelectionEnd;
   }
-  KeepInTable(r.DelimiterIndex, kDelimiterChars, d.DelimiterIndex);
-  KeepInTable(r.TerminatorIndex, kTerminators, d.TerminatorIndex);
-  KeepInTable(r.RateIndex, kOutputRatesMs, d.RateIndex);
+  SetSelection(r, items);
+  r.DelimiterIndex = InTable(r.DelimiterIndex, kDelimiterChars, d.DelimiterIndex);
+  r.TerminatorIndex = InTable(r.TerminatorIndex, kTerminators, d.TerminatorIndex);
+  r.RateIndex = InTable(r.RateIndex, kOutputRatesMs, d.RateIndex);
 }
 
 void Sanitize(TSerialInCfg& r) {
   const TSerialInCfg d = DefaultSerialInCfg();
-  KeepPort(r.Port);
-  KeepInTable(r.BaudIndex, kBaudRates, d.BaudIndex);
-  KeepInRange(r.DataBitsIndex, 4, d.DataBitsIndex);
-  KeepInTable(r.ParityIndex, kParityNames, d.ParityIndex);
-  KeepInRange(r.StopBitsIndex, 2, d.StopBitsIndex);
-  KeepInTable(r.DelimiterIndex, kDelimiterChars, d.DelimiterIndex);
-  KeepInTable(r.TerminatorIndex, kTerminators, d.TerminatorIndex);
+  r.Port = PortOrOff(r.Port);
+  r.BaudIndex = InTable(r.BaudIndex, kBaudRates, d.BaudIndex);
+  r.DataBitsIndex = InRange(r.DataBitsIndex, 4, d.DataBitsIndex);
+  r.ParityIndex = InTable(r.ParityIndex, kParityNames, d.ParityIndex);
+  r.StopBitsIndex = InRange(r.StopBitsIndex, 2, d.StopBitsIndex);
+  r.DelimiterIndex = InTable(r.DelimiterIndex, kDelimiterChars, d.DelimiterIndex);
+  r.TerminatorIndex = InTable(r.TerminatorIndex, kTerminators, d.TerminatorIndex);
 }
 
 LoadResult LoadPortSettings(TSaver& saver, TPortSettings& r) {
@@ -148,6 +151,16 @@ TLineSettings InputLine(const TSerialInCfg& r) {
 bool ApplyLine(SerialPort& port, const TLineSettings& line) {
   return port.SetBaud(line.baud) && port.SetDataBits(line.dataBits) &&
          port.SetStopBits(line.stopBits) && port.SetParity(line.parity);
+}
+
+TSelection SelectionOf(const TSerialOutCfg& r) {
+  TSelection items;
+  std::memcpy(items.data(), r.Selection, sizeof r.Selection);
+  return items;
+}
+
+void SetSelection(TSerialOutCfg& r, const TSelection& items) {
+  std::memcpy(r.Selection, items.data(), sizeof r.Selection);
 }
 
 int SelectionLength(const TSerialOutCfg& r) {

@@ -92,8 +92,10 @@ void TSerialOutLogic::AvailableClick(int item) {
   qa::TSerialOutCfg cfg = serial_.OutputCfg();
   const int n = qa::SelectionLength(cfg);
   if (n >= qa::kSelectionSize) return;
-  if (std::find(cfg.Selection, cfg.Selection + n, item) != cfg.Selection + n) return;
-  cfg.Selection[n] = item;
+  qa::TSelection items = qa::SelectionOf(cfg);
+  if (std::find(items.begin(), items.begin() + n, item) != items.begin() + n) return;
+  items[static_cast<std::size_t>(n)] = item;
+  qa::SetSelection(cfg, items);
   serial_.SetOutputCfg(cfg);
 }
 
@@ -109,8 +111,10 @@ void TSerialOutLogic::DeleteClick() {
   qa::TSerialOutCfg cfg = serial_.OutputCfg();
   const int n = qa::SelectionLength(cfg);
   if (highlight_ < 0 || highlight_ >= n) return;
-  std::copy(cfg.Selection + highlight_ + 1, cfg.Selection + n, cfg.Selection + highlight_);
-  cfg.Selection[n - 1] = qa::kSelectionEnd;
+  qa::TSelection items = qa::SelectionOf(cfg);
+  std::copy(items.begin() + highlight_ + 1, items.begin() + n, items.begin() + highlight_);
+  items[static_cast<std::size_t>(n - 1)] = qa::kSelectionEnd;
+  qa::SetSelection(cfg, items);
   serial_.SetOutputCfg(cfg);
   highlight_ = -1;
 }

@@ -110,7 +110,9 @@ void ForEachSetting(const std::string& settings, Fn&& fn) {
 }
 
 void SetItems(TSerialOutCfg& out, const std::string& value) {
-  for (int32_t& item : out.Selection) item = kSelectionEnd;
+  TSelection items;
+  items.fill(kSelectionEnd);
+  SetSelection(out, items);
   if (Lower(value) == "none") return;
   std::stringstream in(value);
   std::string item;
@@ -120,11 +122,12 @@ void SetItems(TSerialOutCfg& out, const std::string& value) {
     const int32_t v = Lower(item) == "time"
                           ? kTimeItem
                           : static_cast<int32_t>(args.Integer(item, "items", 1, kChannelCount));
-    if (std::find(out.Selection, out.Selection + k, v) != out.Selection + k) {
+    if (std::find(items.begin(), items.begin() + k, v) != items.begin() + k) {
       args.Fail("item \"" + item + "\" is given twice");
     }
-    out.Selection[k++] = v;
+    items[static_cast<std::size_t>(k++)] = v;
   }
+  SetSelection(out, items);
 }
 
 void SetOutput(TPortSettings& ports, TSerialOutCfg& out, const std::string& settings) {

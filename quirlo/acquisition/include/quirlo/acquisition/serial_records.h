@@ -143,6 +143,11 @@ TLineSettings InputLine(const TSerialInCfg& r);
 // Applies them to a (closed) port; false when the port refuses one.
 bool ApplyLine(SerialPort& port, const TLineSettings& line);
 
+// The selection as aligned ints, and back. A packed record's fields may sit at any
+// address, so code takes copies of them instead of pointers or references into them.
+using TSelection = std::array<int32_t, kSelectionSize>;
+TSelection SelectionOf(const TSerialOutCfg& r);
+void SetSelection(TSerialOutCfg& r, const TSelection& items);
 // Items of the selection up to the first -1.
 int SelectionLength(const TSerialOutCfg& r);
 std::chrono::milliseconds OutputInterval(const TSerialOutCfg& r);

@@ -47,7 +47,7 @@ class TSplashForm;
 class TQuirloApp {
  public:
   struct Options {
-    std::optional<int> port;  // box port COMn; unset: the core's default
+    std::optional<int> port;  // box port COMn for this run; unset: the saved DaqPort
   };
 
   // Shows the splash window and makes the acquisition core and the logic that must exist
