@@ -116,8 +116,8 @@ TEST(qcore_SerialE2e, AnInstrumentReachesAChannelAndTheOutputSendsIt) {
   }
   qa::TSerialInSet saved{};
   qa::LoadSerialInSet(f.saver, saved);
-  EXPECT_EQ(saved[0].Port, 5);
-  EXPECT_EQ(saved[1].Port, 0);  // the disabled input stays disabled
+  EXPECT_EQ(int{saved[0].Port}, 5);
+  EXPECT_EQ(int{saved[1].Port}, 0);  // the disabled input stays disabled
 }
 
 TEST(qcore_SerialE2e, ThePortOptionOverridesTheSavedBoxPortForOneRun) {
@@ -130,6 +130,6 @@ TEST(qcore_SerialE2e, ThePortOptionOverridesTheSavedBoxPortForOneRun) {
   }
   qa::TPortSettings saved{};
   qa::LoadPortSettings(f.saver, saved);
-  EXPECT_EQ(saved.DaqPort, 0);
-  EXPECT_EQ(saved.OutPort, 6);
+  EXPECT_EQ(int{saved.DaqPort}, 0);
+  EXPECT_EQ(int{saved.OutPort}, 6);
 }

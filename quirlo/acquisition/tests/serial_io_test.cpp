@@ -106,8 +106,8 @@ TEST(qcore_SerialIo, OpeningInputPorts) {
   // Inputs 2 and 5 on one port: the higher one gives way, whatever order they open in.
   ASSERT_TRUE(f.OpenInput(1, 5));
   EXPECT_FALSE(f.OpenInput(4, 5));
-  EXPECT_EQ(f.io->InputCfg(4).Port, 0);
-  EXPECT_EQ(f.io->InputCfg(1).Port, 5);
+  EXPECT_EQ(int{f.io->InputCfg(4).Port}, 0);
+  EXPECT_EQ(int{f.io->InputCfg(1).Port}, 5);
   EXPECT_TRUE(f.io->InputPortOpen(1));
   EXPECT_FALSE(f.io->InputPortOpen(4));
   // A line setting the port refuses is no success and no "in use".

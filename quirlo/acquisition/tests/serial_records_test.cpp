@@ -19,9 +19,9 @@ TEST(qcore_SerialRecords, DefaultsWhenMissingAndRoundTrip) {
   EXPECT_FALSE(qa::LoadPortSettings(saver, ports));
   EXPECT_FALSE(qa::LoadSerialOutCfg(saver, out));
   EXPECT_FALSE(qa::LoadSerialInSet(saver, inputs));
-  EXPECT_EQ(ports.DaqPort, 3);
-  EXPECT_EQ(ports.BaudIndex, 4);
-  EXPECT_EQ(out.Selection[0], -1);
+  EXPECT_EQ(int{ports.DaqPort}, 3);
+  EXPECT_EQ(int{ports.BaudIndex}, 4);
+  EXPECT_EQ(int{out.Selection[0]}, -1);
   EXPECT_EQ(out.TerminatorIndex, 2);
   EXPECT_EQ(out.RateIndex, 5);
   EXPECT_EQ(qa::OutputInterval(out).count(), 1000);
@@ -75,16 +75,16 @@ TEST(qcore_SerialRecords, ValuesOutsideTheTablesAreMadeHarmless) {
   qa::LoadPortSettings(saver, ports);
   qa::LoadSerialOutCfg(saver, out);
   qa::LoadSerialInSet(saver, inputs);
-  EXPECT_EQ(ports.DaqPort, 0);
-  EXPECT_EQ(ports.OutPort, 0);
-  EXPECT_EQ(ports.ParityIndex, 0);
-  EXPECT_EQ(ports.BaudIndex, 4);
+  EXPECT_EQ(int{ports.DaqPort}, 0);
+  EXPECT_EQ(int{ports.OutPort}, 0);
+  EXPECT_EQ(int{ports.ParityIndex}, 0);
+  EXPECT_EQ(int{ports.BaudIndex}, 4);
   EXPECT_EQ(qa::SelectionLength(out), 0);
   EXPECT_EQ(out.DelimiterIndex, 0);
   EXPECT_EQ(out.RateIndex, 5);
-  EXPECT_EQ(inputs[0].Port, 0);
+  EXPECT_EQ(int{inputs[0].Port}, 0);
   EXPECT_EQ(inputs[0].BaudIndex, 2);
   EXPECT_EQ(inputs[0].TerminatorIndex, 2);
-  EXPECT_EQ(inputs[1].Port, 0);  // cut short: defaults, not half a record
+  EXPECT_EQ(int{inputs[1].Port}, 0);  // cut short: defaults, not half a record
   EXPECT_EQ(inputs[1].DataBitsIndex, 3);
 }

@@ -102,7 +102,7 @@ TEST(qgui_SerialForms, PortDialogReopensOutputThenBox) {
   calls.clear();
   EXPECT_TRUE(port.SelectDataPointsClick());
   EXPECT_EQ(calls, (std::vector<std::string>{"box 0", "hide port", "show output"}));
-  EXPECT_EQ(f.serial.PortSettings().OutPort, 6);
+  EXPECT_EQ(int{f.serial.PortSettings().OutPort}, 6);
 }
 
 TEST(qgui_SerialForms, InputDialogStoresOpensAndSwitches) {
@@ -120,7 +120,7 @@ TEST(qgui_SerialForms, InputDialogStoresOpensAndSwitches) {
   EXPECT_EQ(in.Title(), "Change Serial Input 3 Settings");
   in.choices.Port = 5;  // the same port as input 1: input 3 gives way
   EXPECT_FALSE(in.OkClick());
-  EXPECT_EQ(in.choices.Port, 0);
+  EXPECT_EQ(int{in.choices.Port}, 0);
   EXPECT_EQ(in.CounterTexts()[0], "Lines taken: 0");
 
   // Back on input 1, "Off" closes its port at once.
