@@ -4,15 +4,17 @@
 #include <climits>
 #include <cstdlib>
 
+#include "quirlo/acquisition/port_open.h"
+
 namespace quirlo::acquisition {
 
 namespace {
 
 constexpr const char* kNotFoundText = "The data acquisition COM port could not be found.";
-constexpr const char* kNotFoundCaption = "Error - Port Not Found";
+constexpr const char* kNotFoundCaption = kPortNotFoundCaption;
 constexpr const char* kInUseText =
     "The data acquisition COM port is in use by another application.";
-constexpr const char* kInUseCaption = "Error - Port In Use";
+constexpr const char* kInUseCaption = kPortInUseCaption;
 constexpr const char* kAppTitle = "QUIRLO";
 constexpr int kRateEverySteps = 5;  // the simulator's rate frame: every 100 ms
 
@@ -56,7 +58,7 @@ TMcb::~TMcb() {
 }
 
 void TMcb::OpenPort(int n) {
-  const char* text = nullptr;
+  std::string text;
   const char* caption = nullptr;
   {
     std::lock_guard lock(portLock_);
@@ -65,18 +67,17 @@ void TMcb::OpenPort(int n) {
     openNumber_ = 0;
     port_.SetComNumber(n < 1 ? 0 : n);
     if (n < 1) return;  // "Off"
-    const std::string path = SerialPort::PathForCom(n);
-    if (!SerialPort::ExistsPath(path)) {
-      text = kNotFoundText;
-      caption = kNotFoundCaption;
-    } else if (SerialPort::InUsePath(path) || !port_.Open()) {
-      text = kInUseText;
-      caption = kInUseCaption;
-    } else {
-      openNumber_ = n;
+    switch (CheckAndOpen(port_)) {
+      case TPortOpen::Opened: openNumber_ = n; break;
+      case TPortOpen::NotFound: text = kNotFoundText; caption = kNotFoundCaption; break;
+      case TPortOpen::InUse: text = kInUseText; caption = kInUseCaption; break;
+      case TPortOpen::Failed:
+        text = OpenFailedText("data acquisition", n, port_);
+        caption = kPortOpenFailedCaption;
+        break;
     }
   }
-  if (text != nullptr) ui_.MessageBox(text, caption, MsgIcon::Error, MsgButtons::Ok);
+  if (caption != nullptr) ui_.MessageBox(text, caption, MsgIcon::Error, MsgButtons::Ok);
 }
 
 void TMcb::ClosePort() {

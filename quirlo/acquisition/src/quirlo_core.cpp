@@ -106,6 +106,24 @@ void QuirloCore::Startup(const SplashFn& splash) {
   delimiterRead_ = true;
   saver_.EnsureFolder(kDataFolder);
 
+  // Serial output setup and serial port settings: what the output sends, then which
+  // ports the box and the output use; the output port opens with its record.
+  show("Restoring serial output settings...");
+  TPortSettings ports = DefaultPortSettings();
+  try {
+    TSerialOutCfg out = DefaultSerialOutCfg();
+    LoadSerialOutCfg(saver_, out);
+    serial_.SetOutputCfg(out);
+    serialOutLoaded_ = true;
+    LoadPortSettings(saver_, ports);
+    serial_.SetPortSettings(ports);
+    portsLoaded_ = true;
+  } catch (const SettingsFolderError& e) {
+    ui_.MessageBox(e.what(), kAppTitle, MsgIcon::Error, MsgButtons::Ok);
+  }
+  serial_.OpenOutputPort();
+  show("Backing up serial output settings...");
+
   // Data channel assignment: the channel table. A folder that cannot be created is
   // reported and start-up goes on with the defaults, which are then not saved over
   // whatever the user had.
@@ -126,7 +144,7 @@ void QuirloCore::Startup(const SplashFn& splash) {
   StartIdleTimer();
 
   // Acquisition box link.
-  mcb_.OpenPort(options_.daqPort.value_or(kDefaultDaqPort));
+  mcb_.OpenPort(options_.daqPort.value_or(ports.DaqPort));
 
   // Math expression editor: the expressions of the math channels. Load reads the file
   // into a table of its own and hands it over in one piece (compiled once), so a failed
@@ -152,6 +170,22 @@ void QuirloCore::Startup(const SplashFn& splash) {
   } catch (const SettingsFolderError& e) {
     ui_.MessageBox(e.what(), kAppTitle, MsgIcon::Error, MsgButtons::Ok);
   }
+
+  // Serial input setup: the eight inputs, each configured port opened.
+  show("Restoring serial input settings...");
+  try {
+    TSerialInSet inputs = DefaultSerialInSet();
+    LoadSerialInSet(saver_, inputs);
+    for (int i = 0; i < kSerialInputs; ++i) serial_.SetInputCfg(i, inputs[i]);
+    serialInLoaded_ = true;
+  } catch (const SettingsFolderError& e) {
+    ui_.MessageBox(e.what(), kAppTitle, MsgIcon::Error, MsgButtons::Ok);
+  }
+  for (int i = 0; i < kSerialInputs; ++i) {
+    if (serial_.InputCfg(i).Port != 0) serial_.OpenInputPort(i);
+  }
+  show("Backing up serial input settings...");
+  serial_.StartOutput();
   started_ = true;
 }
 
@@ -166,6 +200,7 @@ void QuirloCore::StartMasterTimer() {
   if (timer_) return;
   TTimerHooks hooks = timerHooks_;
   hooks.pollBox = [this] { mcb_.Poll(); };
+  if (!hooks.pollSerialInputs) hooks.pollSerialInputs = [this] { serial_.PollSerialInputs(); };
   timer_ = std::make_unique<TTimerModule>(dispatcher_, std::move(hooks));
   timer_->Start();
 }
@@ -199,6 +234,17 @@ void QuirloCore::Shutdown() {
   if (filtersLoaded_) filters_.Save(saver_);
   mcb_.ClosePort();
   if (mcb_.SimulatorOn()) mcb_.StopSimulator();
+  // The serial records as the dialogs left them (a clashing input's port is 0 now); the
+  // output stops before its port closes.
+  serial_.StopOutput();
+  if (serialOutLoaded_) SaveSerialOutCfg(saver_, serial_.OutputCfg());
+  if (portsLoaded_) SavePortSettings(saver_, serial_.PortSettings());
+  if (serialInLoaded_) {
+    TSerialInSet inputs;
+    for (int i = 0; i < kSerialInputs; ++i) inputs[i] = serial_.InputCfg(i);
+    SaveSerialInSet(saver_, inputs);
+  }
+  serial_.CloseAllPorts();
   if (timer_) timer_->Stop();
 }
 

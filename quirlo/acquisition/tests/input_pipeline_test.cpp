@@ -1,6 +1,8 @@
 // The whole input road on a running core: packets from a box on a pseudo-terminal through
 // TMcb, calibration and the filters to the channel values, and the box commands back.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <poll.h>
 #include <unistd.h>
 
@@ -91,7 +93,8 @@ TEST(qcore_calibration_Pipeline, PacketsReachTheChannelsCalibratedAndFiltered) {
   std::vector<std::string> splash;
   core.Startup([&](const std::string& t) { splash.push_back(t); });
   EXPECT_EQ(box.ui.CallCount(), 0u);
-  EXPECT_EQ(splash.back(), "Backing up analog input settings...");
+  EXPECT_NE(std::find(splash.begin(), splash.end(), "Backing up analog input settings..."),
+            splash.end());
   EXPECT_EQ(box.Received(5), (Bytes{0x16, 0x03, 0x1B, 0x00, 0x02}));  // mask at start-up
 
   Assign(core, 0, qa::TSourceKind::Analog, 0);

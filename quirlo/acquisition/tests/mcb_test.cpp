@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <thread>
@@ -148,6 +151,52 @@ TEST(qcore_Mcb, MissingAndBusyPortsAreReportedOncePerOpen) {
   f.mcb->OpenPort(3);
   EXPECT_TRUE(f.mcb->PortOpen());
   EXPECT_EQ(f.ui.CallCount(), 2u);
+}
+
+// A port that exists and is free but does not open is no longer called "in use": the
+// message names the device and why, and for a permission problem how to get access.
+TEST(qcore_Mcb, AFailedOpenNamesTheDeviceAndTheReason) {
+  PortFixture f;
+  std::ofstream(f.home.path() / "settings.ini", std::ios::app) << "COM4=/dev/null\n";
+  f.mcb->OpenPort(4);
+  EXPECT_FALSE(f.mcb->PortOpen());
+  auto calls = f.ui.Calls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].caption, "Error - Port Not Opened");
+  EXPECT_NE(calls[0].text.find("(COM4, /dev/null)"), std::string::npos) << calls[0].text;
+  EXPECT_NE(calls[0].text.find("not a serial device"), std::string::npos) << calls[0].text;
+
+  // Permission: a user outside the device's group, in a child that gives up root.
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to play a user without access";
+  ASSERT_EQ(::chmod(f.pty.SlavePath().c_str(), 0660), 0);
+  std::filesystem::permissions(f.home.path(), std::filesystem::perms::owner_all |
+                                                  std::filesystem::perms::others_read |
+                                                  std::filesystem::perms::others_exec);
+  int out[2];
+  ASSERT_EQ(::pipe(out), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::string text = "setuid failed";
+    if (::setgid(65534) == 0 && ::setuid(65534) == 0) {
+      quirlo::ScriptedUiService ui;
+      RecordingHandler handler;
+      qa::TMcb mcb(handler, f.dispatcher, ui);
+      mcb.OpenPort(3);
+      text = ui.CallCount() == 1 ? ui.Calls()[0].caption + "|" + ui.Calls()[0].text : "no box";
+    }
+    (void)!::write(out[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(out[1]);
+  std::string text;
+  char buf[512];
+  for (ssize_t n; (n = ::read(out[0], buf, sizeof buf)) > 0;) text.append(buf, n);
+  ::close(out[0]);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(text.substr(0, text.find('|')), "Error - Port Not Opened") << text;
+  EXPECT_NE(text.find(f.pty.SlavePath()), std::string::npos) << text;
+  EXPECT_NE(text.find("Permission denied"), std::string::npos) << text;
+  EXPECT_NE(text.find("usermod -aG"), std::string::npos) << text;
 }
 
 TEST(qcore_Mcb, PollDecodesAndCountsBadPacketsOnTheUiThread) {

@@ -59,7 +59,9 @@ TEST(qcore_Core, StartupAndShutdownInOrder) {
   {
     qa::QuirloCore core(f.dispatcher, f.ui, {.daqPort = 3});
     core.Startup([&](const std::string& text) { splash.push_back(text); });
-    EXPECT_EQ(splash, (std::vector<std::string>{"Restoring channel settings...",
+    EXPECT_EQ(splash, (std::vector<std::string>{"Restoring serial output settings...",
+                                                 "Backing up serial output settings...",
+                                                 "Restoring channel settings...",
                                                  "Backing up channel settings...",
                                                  "Restoring math settings...",
                                                  "Backing up math settings...",
@@ -68,7 +70,9 @@ TEST(qcore_Core, StartupAndShutdownInOrder) {
                                                  "Restoring frequency input settings...",
                                                  "Backing up frequency input settings...",
                                                  "Restoring analog input settings...",
-                                                 "Backing up analog input settings..."}));
+                                                 "Backing up analog input settings...",
+                                                 "Restoring serial input settings...",
+                                                 "Backing up serial input settings..."}));
     EXPECT_EQ(core.Delimiter(), "\t");
     EXPECT_TRUE(fs::is_directory(core.DataFolder()));
     EXPECT_EQ(core.DataFolder(), f.home.path() / "Data");

@@ -102,6 +102,18 @@ void PrintSecond(QuirloCore& core, const TValueFormatter& formatValue) {
   std::fflush(stdout);
 }
 
+// What each serial input made of its lines, for inputs that were set up or saw text.
+void PrintSerialCounters(QuirloCore& core) {
+  for (int i = 0; i < kSerialInputs; ++i) {
+    const TSerialInCounters c = core.Serial().InputCounters(i);
+    if (core.Serial().InputCfg(i).Port == 0 && c.linesTaken + c.badLines + c.bytesDiscarded == 0) {
+      continue;
+    }
+    std::cerr << "serial input " << i + 1 << ": " << c.linesTaken << " lines taken, "
+              << c.badLines << " bad lines, " << c.bytesDiscarded << " bytes discarded\n";
+  }
+}
+
 }  // namespace
 
 int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
@@ -155,6 +167,7 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
       }
       core.Shutdown();
       dispatcher.RunPending();
+      PrintSerialCounters(core);
     }
   }
   pthread_sigmask(SIG_SETMASK, &previous, nullptr);

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "quirlo/acquisition/serial_records.h"
+#include "quirlo/platform/pty.h"
 #include "../../platform/tests/temp_dir.h"
 
 using quirlo::testing::ReadFileBytes;
@@ -24,12 +30,15 @@ struct RunResult {
 
 // Runs the headless program; with `signalAfterFirstSecond` it is sent that signal once
 // it has printed its first status line.
-RunResult RunHeadlessProgram(std::vector<std::string> args, int signalAfterFirstSecond = 0) {
+// With `withStderr`, the output holds stderr as well.
+RunResult RunHeadlessProgram(std::vector<std::string> args, int signalAfterFirstSecond = 0,
+                             bool withStderr = false) {
   int pipeFds[2];
   if (::pipe(pipeFds) != 0) return {};
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(pipeFds[1], 1);
+    if (withStderr) ::dup2(pipeFds[1], 2);
     ::close(pipeFds[0]);
     std::vector<char*> argv;
     std::string exe = QUIRLO_HEADLESS_EXE;
@@ -104,4 +113,36 @@ TEST(qapp_Headless, BadOptionsAreRefused) {
   EXPECT_EQ(RunHeadlessProgram({"--seconds"}).exitCode, 2);
   EXPECT_EQ(RunHeadlessProgram({"--port", "x"}).exitCode, 2);
   EXPECT_EQ(RunHeadlessProgram({"--frobnicate"}).exitCode, 2);
+}
+
+// A serial instrument on COM5 feeds serial input 1; at exit the input's counts are printed.
+TEST(qapp_Headless, PrintsTheSerialInputCountsAtExit) {
+  TempDir home;
+  quirlo::PseudoTerminal instrument;
+  std::ofstream(home.path() / "settings.ini") << "[PORTS]\nCOM5=" << instrument.SlavePath() << "\n";
+  quirlo::TSaver saver(home.path());
+  quirlo::acquisition::TSerialInSet inputs = quirlo::acquisition::DefaultSerialInSet();
+  inputs[0].Port = 5;
+  ASSERT_TRUE(quirlo::acquisition::SaveSerialInSet(saver, inputs));
+  std::atomic<bool> stop{false};
+  std::thread feed([&] {
+    while (!stop) {
+      (void)!::write(instrument.MasterFd(), "1,2\r\nERR\r\n", 10);
+      std::this_thread::sleep_for(50ms);
+    }
+  });
+  const RunResult r = RunHeadlessProgram(
+      {"--home", home.path().string(), "--seconds", "1", "--port", "0"}, 0, true);
+  stop = true;
+  feed.join();
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const auto at = r.out.find("serial input 1: ");
+  ASSERT_NE(at, std::string::npos) << r.out;
+  std::istringstream counts(r.out.substr(at + 16));
+  long taken = 0, bad = 0;
+  std::string word;
+  counts >> taken >> word >> word >> bad;
+  EXPECT_GT(taken, 5) << r.out;
+  EXPECT_GT(bad, 5) << r.out;
+  EXPECT_EQ(r.out.find("serial input 2"), std::string::npos) << r.out;
 }

@@ -1,6 +1,7 @@
 #include "quirlo/platform/serial_port.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -40,6 +41,9 @@ bool SpeedFor(int baud, speed_t& speed) {
 std::string ErrorText(const std::string& what, const std::string& path, int err) {
   return what + " " + path + ": " + std::strerror(err);
 }
+
+// Errors that only say "nothing now": everything else means the line is gone.
+bool Transient(int err) { return err == EAGAIN || err == EWOULDBLOCK || err == EINTR; }
 
 }  // namespace
 
@@ -89,7 +93,8 @@ bool SerialPort::SetParity(Parity parity) {
 bool SerialPort::ApplyLine() {
   termios tio{};
   if (::tcgetattr(fd_, &tio) != 0) {
-    lastError_ = ErrorText("cannot read line settings of", DevicePath(), errno);
+    lastErrno_ = errno;
+    lastError_ = ErrorText("cannot read line settings of", DevicePath(), lastErrno_);
     return false;
   }
   ::cfmakeraw(&tio);
@@ -112,7 +117,17 @@ bool SerialPort::ApplyLine() {
   ::cfsetispeed(&tio, speed);
   ::cfsetospeed(&tio, speed);
   if (::tcsetattr(fd_, TCSANOW, &tio) != 0) {
-    lastError_ = ErrorText("cannot set line settings of", DevicePath(), errno);
+    lastErrno_ = errno;
+    lastError_ = ErrorText("cannot set line settings of", DevicePath(), lastErrno_);
+    return false;
+  }
+  // tcsetattr succeeds when any part of the request was applied; a line that kept
+  // another character size (a pseudo-terminal keeps 8 bits) refused what matters most.
+  termios now{};
+  if (::tcgetattr(fd_, &now) == 0 && (now.c_cflag & CSIZE) != (tio.c_cflag & CSIZE)) {
+    lastErrno_ = EINVAL;
+    lastError_ = ErrorText("cannot set " + std::to_string(dataBits_) + " data bits on",
+                           DevicePath(), lastErrno_);
     return false;
   }
   return true;
@@ -122,21 +137,25 @@ bool SerialPort::Open() {
   Close();
   const std::string path = DevicePath();
   if (path.empty()) {
+    lastErrno_ = ENOENT;
     lastError_ = "no serial port chosen";
     return false;
   }
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    lastError_ = ErrorText("cannot open", path, errno);
+    lastErrno_ = errno;
+    lastError_ = ErrorText("cannot open", path, lastErrno_);
     return false;
   }
   // The flock stops every cooperating opener (root included); TIOCEXCL stops the rest.
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    lastError_ = ErrorText("cannot open", path, errno == EWOULDBLOCK ? EBUSY : errno);
+    lastErrno_ = errno == EWOULDBLOCK ? EBUSY : errno;
+    lastError_ = ErrorText("cannot open", path, lastErrno_);
     ::close(fd);
     return false;
   }
   if (!::isatty(fd)) {
+    lastErrno_ = ENOTTY;
     lastError_ = path + " is not a serial device";
     ::close(fd);
     return false;
@@ -149,6 +168,8 @@ bool SerialPort::Open() {
   }
   ::tcflush(fd_, TCIOFLUSH);
   lastError_.clear();
+  lastErrno_ = 0;
+  lost_ = false;
   return true;
 }
 
@@ -157,6 +178,24 @@ void SerialPort::Close() {
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);  // also drops the flock
   fd_ = -1;
+  lost_ = false;
+}
+
+void SerialPort::NoteFailure(int err) {
+  if (Transient(err)) return;
+  lost_ = true;
+  lastError_ = ErrorText("lost", DevicePath(), err);
+}
+
+bool SerialPort::LineLost() {
+  if (fd_ < 0) return false;
+  if (lost_) return true;
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+    lost_ = true;
+    lastError_ = DevicePath() + " hung up";
+  }
+  return lost_;
 }
 
 std::size_t SerialPort::InBuffUsed() const {
@@ -176,7 +215,8 @@ std::size_t SerialPort::GetBlock(void* buf, std::size_t n) {
     } else if (r < 0 && errno == EINTR) {
       continue;
     } else {
-      break;  // nothing more waiting (EAGAIN), end of line, or an error
+      if (r < 0) NoteFailure(errno);  // EAGAIN: nothing more waiting; others: line lost
+      break;
     }
   }
   return got;
@@ -193,7 +233,8 @@ std::size_t SerialPort::PutBlock(const void* buf, std::size_t n) {
     } else if (w < 0 && errno == EINTR) {
       continue;
     } else {
-      break;  // the line's buffer is full (EAGAIN) or an error
+      if (w < 0) NoteFailure(errno);  // EAGAIN: the line's buffer is full; others: lost
+      break;
     }
   }
   return put;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "quirlo/platform/pty.h"
@@ -56,6 +58,50 @@ TEST(qplat_SerialPort, ReadsAndWritesThroughAPseudoTerminal) {
   EXPECT_FALSE(port.IsOpen());
   EXPECT_EQ(port.InBuffUsed(), 0u);
   EXPECT_EQ(port.PutBlock(line, 8), 0u);
+}
+
+// A quiet line and a lost one both read nothing; only the lost one says so, and it stays
+// lost until closed. Reopening on a fresh line clears it.
+TEST(qplat_SerialPort, TellsALostLineFromAQuietOne) {
+  auto pty = std::make_unique<PseudoTerminal>();
+  SerialPort port;
+  port.SetDevicePath(pty->SlavePath());
+  ASSERT_TRUE(port.Open()) << port.LastError();
+  unsigned char buf[8];
+  EXPECT_EQ(port.GetBlock(buf, sizeof buf), 0u);
+  EXPECT_FALSE(port.LineLost());
+
+  pty.reset();  // the other side goes away
+  EXPECT_EQ(port.GetBlock(buf, sizeof buf), 0u);
+  EXPECT_TRUE(port.LineLost());
+  EXPECT_TRUE(port.LineLost());
+  EXPECT_NE(port.LastError(), "");
+
+  port.Close();
+  EXPECT_FALSE(port.LineLost());
+  PseudoTerminal fresh;
+  port.SetDevicePath(fresh.SlavePath());
+  ASSERT_TRUE(port.Open()) << port.LastError();
+  EXPECT_FALSE(port.LineLost());
+}
+
+TEST(qplat_SerialPort, TheFailedOpenKeepsItsReason) {
+  testing::TempDir dir;
+  const auto plain = dir.path() / "plain-file";
+  std::ofstream(plain) << "x";
+  SerialPort port;
+  port.SetDevicePath((dir.path() / "missing").string());
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.LastErrorCode(), ENOENT);
+  port.SetDevicePath(plain.string());
+  EXPECT_FALSE(port.Open());
+  EXPECT_EQ(port.LastErrorCode(), ENOTTY);
+  PseudoTerminal pty;  // a pseudo-terminal takes 8 data bits only
+  port.SetDevicePath(pty.SlavePath());
+  ASSERT_TRUE(port.SetDataBits(7));
+  EXPECT_FALSE(port.Open());
+  EXPECT_NE(port.LastErrorCode(), 0);
+  EXPECT_NE(port.LastError().find(pty.SlavePath()), std::string::npos) << port.LastError();
 }
 
 TEST(qplat_SerialPort, RefusesUnsupportedLineSettings) {

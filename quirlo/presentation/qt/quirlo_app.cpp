@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <functional>
 
 #include "quirlo/presentation/channel_setup.h"
 #include "quirlo/presentation/display_link.h"
@@ -9,9 +10,12 @@
 #include "quirlo/presentation/qt/channel_form.h"
 #include "quirlo/presentation/qt/channel_setup_form.h"
 #include "quirlo/presentation/qt/display_buffer_form.h"
+#include "quirlo/presentation/qt/display_form.h"
 #include "quirlo/presentation/qt/input_dialog_set.h"
 #include "quirlo/presentation/qt/main_form.h"
 #include "quirlo/presentation/qt/math_forms.h"
+#include "quirlo/presentation/qt/serial_forms.h"
+#include "quirlo/presentation/qt/setup_form.h"
 #include "quirlo/presentation/qt/splash_form.h"
 #include "quirlo/presentation/reset_value.h"
 
@@ -32,6 +36,11 @@ class TQuirloApp::TForwardingLink final : public TDisplayLink {
   }
   void BroadcastChannelName(const std::string& name, int channel) override {
     if (target_) target_->BroadcastChannelName(name, channel);
+    if (nameListener_) nameListener_(name, channel);
+  }
+  // Also told every channel name (the serial output's "Available Data").
+  void SetNameListener(std::function<void(const std::string&, int)> listener) {
+    nameListener_ = std::move(listener);
   }
   void BroadcastChannelUnits(const std::string& units, int channel) override {
     if (target_) target_->BroadcastChannelUnits(units, channel);
@@ -44,6 +53,7 @@ class TQuirloApp::TForwardingLink final : public TDisplayLink {
   TDisplayLink* target_ = nullptr;
   const TTextList* names_ = nullptr;
   const TTextList* units_ = nullptr;
+  std::function<void(const std::string&, int)> nameListener_;
 };
 
 namespace {
@@ -167,11 +177,7 @@ void TQuirloApp::BuildDialogs() {
       [this](int channel) {
         if (mathForm_) mathForm_->CloseFor(channel);
       });
-  // "Setup" leads to the channel assignment, from where every input setup is reached. The
-  // setup diagram takes this place when it exists.
-  main->SetCommandHook("EditSetup", [this] {
-    if (setupForm_) setupForm_->ShowChannelSetup(mainForm_.get());
-  });
+  BuildSetupDiagram();
   // The readouts' clicks: the channel set-up with that channel, the Reset Value dialog.
   TLiveChannelServices::Hooks& services = services_.GetHooks();
   services.showChannel = [this](int channel) {
@@ -185,6 +191,53 @@ void TQuirloApp::BuildDialogs() {
   };
 }
 
+void TQuirloApp::BuildSetupDiagram() {
+  TMainForm* main = mainForm_.get();
+  // The port, serial output and serial input dialogs over the core's serial ports; OK in
+  // the port dialog reopens the box port as well.
+  serialForms_ = std::make_unique<TSerialFormSet>(
+      core_.Serial(), [this](int port) { core_.Mcb().OpenPort(port); },
+      [this](int channel) { return core_.ChannelName(channel); }, main);
+  link_->SetNameListener([this](const std::string& name, int channel) {
+    if (serialForms_) serialForms_->SerOutForm().SetOutputItemName(channel + 1, name);
+  });
+  // "Setup" opens the setup diagram, from which every settings dialog is reached; each
+  // shows the diagram again when it closes.
+  setupDiagram_ = std::make_unique<TSetupForm>();
+  TSetupForm& diagram = *setupDiagram_;
+  diagram.SetOpener(TSetupTarget::Calibrate, [this](QWidget* caller) {
+    if (inputDialogs_) inputDialogs_->ShowAnalogCal(caller);
+  });
+  diagram.SetOpener(TSetupTarget::Filter, [this](QWidget* caller) {
+    if (inputDialogs_) inputDialogs_->ShowFilter(TInputKind::Analog, caller);
+  });
+  diagram.SetOpener(TSetupTarget::AssignChannels, [this](QWidget* caller) {
+    if (setupForm_) setupForm_->ShowChannelSetup(caller);
+  });
+  diagram.SetOpener(TSetupTarget::Display, [this](QWidget* caller) {
+    if (!hub_) return;
+    QObject::connect(
+        &hub_->TimersDialog(), &QDialog::finished, caller,
+        [caller] { caller->show(); }, Qt::SingleShotConnection);
+    hub_->Logic().ShowTimers();
+  });
+  diagram.SetOpener(TSetupTarget::SerialOutput, [this](QWidget* caller) {
+    serialForms_->SerOutForm().ShowSerialOutput(caller);
+  });
+  diagram.SetOpener(TSetupTarget::SerialInput, [this](QWidget* caller) {
+    serialForms_->SerInForm().ShowSerialInput(caller);
+  });
+  mainForm_->SetCommandHook("EditSetup", [this] {
+    if (setupDiagram_) setupDiagram_->ShowSetup(mainForm_.get());
+  });
+  // The box link's bad-packet count, posted to this thread; one that arrives after the
+  // diagram has gone finds nothing to do.
+  core_.Mcb().SetBadPacketListener([form = QPointer<TSetupForm>(setupDiagram_.get())](
+                                       const std::string& text) {
+    if (form) form->SetBadPacketCount(text);
+  });
+}
+
 void TQuirloApp::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
@@ -193,6 +246,10 @@ void TQuirloApp::Shutdown() {
   // gone and does nothing.
   channelLogic_->SetMathEditor({}, {}, {});
   services_.GetHooks() = {};
+  core_.Mcb().SetBadPacketListener({});
+  link_->SetNameListener({});
+  setupDiagram_.reset();
+  serialForms_.reset();
   setupForm_.reset();
   mathForm_.reset();
   inputDialogs_.reset();

@@ -358,8 +358,8 @@ TEST_F(QguiMainForm, StartUpMessagesOnSplashAndCloseWritesDelimiter) {
   auto form = MakeForm();
   EXPECT_EQ(splash_.Status()->text(), "Restoring chart settings...");
   core_.Startup([this](const std::string& text) { splash_.ShowStatus(Q(text)); });
-  // The input setups restore theirs after the channel table; the analog one comes last.
-  EXPECT_EQ(splash_.Status()->text(), "Backing up analog input settings...");
+  // The input setups restore theirs after the channel table; the serial inputs come last.
+  EXPECT_EQ(splash_.Status()->text(), "Backing up serial input settings...");
   EXPECT_FALSE(splash_.Dismissable());
   core_.SetDelimiter("\t");
   EXPECT_TRUE(form->close());

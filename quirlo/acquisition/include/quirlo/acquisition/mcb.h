@@ -70,7 +70,9 @@ class TMcb : private TPacketSink {
   TMcb& operator=(const TMcb&) = delete;
 
   // Opens the box's port COMn (see the class comment); n < 1 means "Off": the port is
-  // closed and nothing is reported. A missing or busy port is reported once per call.
+  // closed and nothing is reported. A missing or busy port, or one that exists and is free
+  // but will not open (permission, refused line settings), is reported once per call, the
+  // last with its device and reason (see port_open.h).
   void OpenPort(int n);
   void ClosePort();
   bool PortOpen() const;

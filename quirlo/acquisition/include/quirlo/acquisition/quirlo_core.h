@@ -5,12 +5,14 @@
 // the program's order. The Qt program and the headless program both drive it:
 //
 //   QuirloCore core(dispatcher, ui);
-//   core.Startup(splash);      // delimiter, "Data" folder, channel table, box port,
-//                              // math expressions, calibration and filter records
+//   core.Startup(splash);      // delimiter, "Data" folder, serial output and port
+//                              // records (output port opened), channel table, box port,
+//                              // math expressions, calibration and filter records,
+//                              // serial inputs (their ports opened), output timer
 //   ... show the main window ...
 //   core.StartMasterTimer();   // the 20 ms cycle; the idle computation already runs
 //   ...
-//   core.Shutdown();           // delimiter, records, port, simulator, timer
+//   core.Shutdown();           // delimiter, records, ports, simulator, timers
 //
 // The core also owns the math expressions of the math channels: the computation evaluates
 // them through its hooks, and at shut-down, once the table is saved, math channels read 0.
@@ -37,6 +39,7 @@
 #include "quirlo/acquisition/input_pipeline.h"
 #include "quirlo/acquisition/math_expressions.h"
 #include "quirlo/acquisition/mcb.h"
+#include "quirlo/acquisition/serial_io.h"
 #include "quirlo/acquisition/timer_module.h"
 #include "quirlo/platform/dispatcher.h"
 #include "quirlo/platform/periodic_timer.h"
@@ -51,8 +54,8 @@ inline constexpr const char* kDataFolder = "Data";
 inline constexpr std::chrono::milliseconds kIdlePeriod{50};
 
 struct TCoreOptions {
-  // Box port number (COMn). Unset: COM3, the default DaqPort; the saved port settings
-  // record is not read here (its owner, the serial port settings, reopens the port).
+  // Box port number (COMn) for this run only. Unset: DaqPort of the saved port settings
+  // (COM3 when there are none); the record keeps its value either way.
   std::optional<int> daqPort;
 };
 
@@ -111,6 +114,8 @@ class QuirloCore {
   TTimerModule* MasterTimer() { return timer_.get(); }
   TSaver& Saver() { return saver_; }
   TMathExpressions& Math() { return math_; }
+  // Serial output and serial inputs (their ports, records and counters).
+  TSerialIo& Serial() { return serial_; }
 
   std::filesystem::path DataFolder() const;
   std::string Delimiter() const { return state_.Delimiter.Get(); }
@@ -146,6 +151,7 @@ class QuirloCore {
   TInputFilters filters_{state_, computation_};
   TInputPipeline pipeline_{state_, calibration_, filters_};
   TMcb mcb_{pipeline_, dispatcher_, ui_};
+  TSerialIo serial_{state_, computation_, dispatcher_, ui_};
   TTimerHooks timerHooks_;
   std::unique_ptr<TTimerModule> timer_;
   PeriodicTimer NoMCBTimer_;  // the idle timer: 50 ms steps until the first analog frame
@@ -156,6 +162,9 @@ class QuirloCore {
   bool mathLoaded_ = false;
   bool inputsLoaded_ = false;
   bool filtersLoaded_ = false;
+  bool serialOutLoaded_ = false;
+  bool portsLoaded_ = false;
+  bool serialInLoaded_ = false;
   bool shutDown_ = false;
 };
 

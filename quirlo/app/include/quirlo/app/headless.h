@@ -2,7 +2,9 @@
 //
 // Same start-up, timers and shut-down as the windowed program, settings from the program's
 // folder. Once a second it prints the status line and the 24 channel values to stdout;
-// SIGINT or SIGTERM ends it with the normal shut-down (settings saved).
+// SIGINT or SIGTERM ends it with the normal shut-down (settings saved); then each serial
+// input in use prints on stderr how many lines it took, how many were bad and how many
+// bytes it dropped.
 //
 // The values are written as the caller's formatter makes them (`quirlo --headless` writes
 // them as its readouts show them); without one, with six significant digits ("%.6g").

@@ -13,6 +13,11 @@
 // reports a port held that way by anyone, this process included.
 //
 // Line settings may be changed while the port is open; they apply at once.
+//
+// A quiet line and a lost one both have nothing to read. LineLost tells them apart: a
+// device unplugged, or a pseudo-terminal whose other side closed, reports a hang-up or
+// fails reads and writes with an error other than "try again"; the port then stays
+// lost until it is closed.
 #pragma once
 
 #include <cstddef>
@@ -64,6 +69,13 @@ class SerialPort {
   // The open descriptor (-1 when closed), for callers that poll or hand it to an emulator.
   int NativeHandle() const { return fd_; }
   const std::string& LastError() const { return lastError_; }
+  // The errno behind the last failed Open (0 after a successful one), so a caller can
+  // tell a permission problem from a busy or refused line.
+  int LastErrorCode() const { return lastErrno_; }
+
+  // True once the open line has hung up or failed a read, write or status query (see the
+  // file comment). False while closed.
+  bool LineLost();
 
   // Bytes waiting to be read (0 when closed).
   std::size_t InBuffUsed() const;
@@ -90,6 +102,7 @@ class SerialPort {
 
  private:
   bool ApplyLine();
+  void NoteFailure(int err);
   template <class T>
   bool Change(T& setting, T value);
 
@@ -102,6 +115,8 @@ class SerialPort {
   std::size_t outBuffSize_ = kDefaultOutBuffSize;
   int fd_ = -1;
   std::string lastError_;
+  int lastErrno_ = 0;
+  bool lost_ = false;
 };
 
 namespace detail {

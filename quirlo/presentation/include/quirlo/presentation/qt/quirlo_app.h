@@ -4,7 +4,8 @@
 //
 //   splash, acquisition core, reset value and channel assignment logic   (constructor)
 //   main window, Reset Channels dialog, display hub, core start-up        (Start)
-//   the main window on screen, input dialogs, math editor, channel set-up
+//   the main window on screen, input dialogs, math editor, channel set-up, serial
+//   dialogs and the setup diagram
 //   the display ticks, then the master timer
 //
 // The channel assignment and the math editor are made before the display hub exists (the
@@ -39,12 +40,14 @@ class TMainForm;
 class TMathEditorLogic;
 class TMathExpressionForm;
 class TResetValueLogic;
+class TSerialFormSet;
+class TSetupForm;
 class TSplashForm;
 
 class TQuirloApp {
  public:
   struct Options {
-    std::optional<int> port;  // box port COMn; unset: the core's default
+    std::optional<int> port;  // box port COMn for this run; unset: the saved DaqPort
   };
 
   // Shows the splash window and makes the acquisition core and the logic that must exist
@@ -68,12 +71,16 @@ class TQuirloApp {
   TChannelForm* ResetChannels() const { return resetChannels_.get(); }
   TDisplayBufferForm* DisplayHub() const { return hub_.get(); }
   TInputDialogSet* InputDialogs() const { return inputDialogs_.get(); }
+  // The setup diagram ("Setup") and the serial dialogs it leads to.
+  TSetupForm* SetupDiagram() const { return setupDiagram_.get(); }
+  TSerialFormSet* SerialForms() const { return serialForms_.get(); }
 
  private:
   class TForwardingLink;
 
   void ConnectMainWindow();
   void BuildDialogs();
+  void BuildSetupDiagram();
 
   Dispatcher& dispatcher_;
   UiService& ui_;
@@ -94,6 +101,8 @@ class TQuirloApp {
   std::unique_ptr<TInputDialogSet> inputDialogs_;
   std::unique_ptr<TMathExpressionForm> mathForm_;
   std::unique_ptr<TChannelSetupForm> setupForm_;
+  std::unique_ptr<TSerialFormSet> serialForms_;
+  std::unique_ptr<TSetupForm> setupDiagram_;
   bool shutDown_ = false;
 };
 

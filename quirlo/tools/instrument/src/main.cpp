@@ -1,0 +1,135 @@
+// quirlo-instrument: a serial instrument on a serial device or a pseudo-terminal.
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "quirlo/platform/pty.h"
+#include "quirlo/platform/serial_port.h"
+#include "quirlo/tools/command_line.h"
+#include "quirlo/tools/instrument.h"
+#include "quirlo/tools/sim_text.h"
+#include "quirlo/tools/stop_signal.h"
+
+namespace {
+
+const char kUsage[] =
+    "usage: quirlo-instrument (--device PATH | --pty [--pty-link FILE]) [options]\n"
+    "  --device PATH      use this serial device (--baud, 8N1)\n"
+    "  --baud N           baud rate of --device (default 19200)\n"
+    "  --pty              create a pseudo-terminal; its slave path is the first line of output\n"
+    "  --pty-link FILE    also write the slave path into FILE\n"
+    "  --field WAVE       one field of each line (repeat for more; default sine:10:50:5)\n"
+    "  --rate HZ          lines per second (default 10)\n"
+    "  --delimiter TEXT   field delimiter (default \",\"; T or tab for a tab)\n"
+    "  --terminator NAME  LF, CR, CRLF (default) or LFCR\n"
+    "  --decimals N       decimals of the values (default 2)\n"
+    "  --bad SHARE        share of lines sent as garbage or cut short (0..1)\n"
+    "  --seed N           seed of the bad-line choice\n"
+    "  --listen FILE      append what the instrument receives to FILE\n"
+    "  --seconds N        stop after N seconds (default: run until SIGINT/SIGTERM)\n"
+    "WAVE is KIND[:AMPLITUDE[:OFFSET[:PERIOD]]] with KIND sine, ramp, square or constant,\n"
+    "PERIOD in seconds.\n";
+
+const quirlo::tools::CommandLine args("quirlo-instrument", kUsage);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace quirlo;
+  tools::InstrumentConfig config;
+  std::vector<tools::Waveform> fields;
+  std::string device, ptyLink;
+  bool usePty = false;
+  double seconds = 0;
+  long baud = 19200;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto value = [&] { return args.Next(argc, argv, i); };
+    if (arg == "--help" || arg == "-h") {
+      std::cout << kUsage;
+      return 0;
+    } else if (arg == "--device") {
+      device = value();
+    } else if (arg == "--baud") {
+      baud = args.Integer(value(), "--baud", 50, 4000000);
+    } else if (arg == "--pty") {
+      usePty = true;
+    } else if (arg == "--pty-link") {
+      ptyLink = value();
+    } else if (arg == "--field") {
+      auto w = tools::Waveform::Parse(value());
+      if (!w) args.Fail("bad waveform for --field");
+      fields.push_back(*w);
+    } else if (arg == "--rate") {
+      config.linesPerSecond = args.Real(value(), "--rate", 0, 1000);
+    } else if (arg == "--delimiter") {
+      config.delimiter = tools::DelimiterFromOption(value());
+    } else if (arg == "--terminator") {
+      auto t = tools::TerminatorFromName(value());
+      if (!t) args.Fail("--terminator takes LF, CR, CRLF or LFCR");
+      config.terminator = *t;
+    } else if (arg == "--decimals") {
+      config.decimals = static_cast<int>(args.Integer(value(), "--decimals", 0, 10));
+    } else if (arg == "--bad") {
+      config.badShare = args.Real(value(), "--bad", 0, 1);
+    } else if (arg == "--seed") {
+      config.seed = static_cast<uint32_t>(args.Integer(value(), "--seed", 0, 0xFFFFFFFFL));
+    } else if (arg == "--listen") {
+      config.listenFile = value();
+    } else if (arg == "--seconds") {
+      seconds = args.Real(value(), "--seconds", 0, 1e9);
+    } else {
+      args.Fail("unknown option " + arg);
+    }
+  }
+  if (usePty == !device.empty()) args.Fail("give either --device PATH or --pty");
+  if (!ptyLink.empty() && !usePty) args.Fail("--pty-link needs --pty");
+  if (!fields.empty()) config.fields = fields;
+
+  const auto& stop = tools::InstallStopSignals();
+  std::unique_ptr<PseudoTerminal> pty;
+  SerialPort port;
+  int fd = -1;
+  if (usePty) {
+    try {
+      pty = std::make_unique<PseudoTerminal>();
+    } catch (const std::exception& e) {
+      std::cerr << "quirlo-instrument: cannot create a pseudo-terminal: " << e.what() << "\n";
+      return 1;
+    }
+    fd = pty->MasterFd();
+    std::cout << pty->SlavePath() << std::endl;
+    if (!ptyLink.empty()) {
+      std::ofstream link(ptyLink, std::ios::trunc);
+      link << pty->SlavePath() << "\n";
+      if (!link.flush()) {
+        std::cerr << "quirlo-instrument: cannot write " << ptyLink << "\n";
+        return 1;
+      }
+    }
+  } else {
+    port.SetDevicePath(device);
+    if (!port.SetBaud(static_cast<int>(baud))) args.Fail("unsupported --baud");
+    if (!port.Open()) {
+      std::cerr << "quirlo-instrument: " << port.LastError() << "\n";
+      return 1;
+    }
+    fd = port.NativeHandle();
+  }
+
+  try {
+    tools::Instrument instrument(fd, config);
+    std::optional<std::chrono::milliseconds> duration;
+    if (seconds > 0) duration = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
+    instrument.Run(stop, duration);
+    const auto& s = instrument.Stats();
+    std::cerr << "quirlo-instrument: sent " << s.linesSent << " lines (" << s.badLines
+              << " bad, " << s.dropped << " dropped); received " << s.bytesReceived
+              << " bytes\n";
+  } catch (const std::exception& e) {
+    std::cerr << "quirlo-instrument: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
