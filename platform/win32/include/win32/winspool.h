@@ -157,16 +157,16 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR value_name);
 // ---- Print jobs ---------------------------------------------------------------------------
 // A job collects the bytes given to WritePrinter in its spool file
 // <root>/spool/printers/<job id, 5 digits>.SPL and delivers them when it ends: to the job's
-// output file when it names one, else to the printer's port when the port is a path (a name
-// with a folder part or a "FILE:"-less absolute path; "FILE:" and other port names deliver
-// nothing and the spool file stays). Job ids count up per machine root from 1 (the counter is
-// kept in the spool folder, so separate processes on one root get separate ids). One job at a
-// time per printer handle.
+// output file when it names one, else to the printer's port when the port is a path (it has
+// a folder part: "/dev/lp0", "C:\OUT\JOB.PRN"). Other ports ("LPT1:", "FILE:") have nowhere
+// to deliver to, and the spool file stays. Job ids count up per machine root from 1 (the
+// counter is kept in the spool folder, so separate processes on one root get separate ids).
+// One job at a time per printer handle; ClosePrinter drops a job still open.
 //
 // A failed write fails the job: the call returns FALSE with the reason in the last error,
-// and every later write on the job fails at once with ERROR_PRINT_CANCELLED, so a
-// stream with a hole never reaches the printer; EndDocPrinter then returns FALSE and delivers
-// nothing. AbortPrinter removes the spool file and delivers nothing.
+// and every later write on the job fails at once with ERROR_PRINT_CANCELLED, so a stream
+// with a hole never reaches the printer: EndDocPrinter then returns FALSE, delivers nothing
+// and removes the spool file. AbortPrinter removes the spool file and delivers nothing.
 }
 
 struct DOC_INFO_1W {
@@ -209,5 +209,8 @@ class SpoolWriteFailure {
   // Writes that were refused while the guard was active.
   long refused() const;
 };
+
+// True while the printer handle has an open job on which a write failed.
+bool spool_job_failed(HANDLE printer);
 
 }  // namespace win32
