@@ -102,7 +102,7 @@ TEST_F(Pixels, StretchDIBitsTakesEveryDepthAndBothRowOrders) {
     struct {
       BITMAPINFOHEADER h;
       RGBQUAD colors[4];
-    } bmi{{sizeof(BITMAPINFOHEADER), 2, c.topdown ? -2 : 2, 1, c.bits, BI_RGB, 0, 0, 0, 0, 0},
+    } bmi{{sizeof(BITMAPINFOHEADER), 2, c.topdown ? -2 : 2, 1, c.bits, BI_RGB, 0, 0, 0, 4, 0},
           {{0, 0, 255, 0}, {0, 255, 0, 0}, {255, 0, 0, 0}, {255, 255, 255, 0}}};
     RGBQUAD const top[2] = {{0, 0, 255, 0}, {0, 255, 0, 0}}, bottom[2] = {{255, 0, 0, 0}, {255, 255, 255, 0}};
     // Rows in memory order, each padded to 4 bytes; 8-bit pixels index the colour table.

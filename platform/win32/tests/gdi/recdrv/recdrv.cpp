@@ -11,6 +11,7 @@
 //                      passed on to the engine's own drawing
 //   "Caps"             DEVINFO graphics capabilities (default 0)
 //   "Device"           1: a device surface (everything must be hooked; nothing is drawn)
+//   "Quiet"            1: pages are neither assembled nor printed (for timing the engine)
 #include "win32/winddi.h"
 #include "win32/winspool.h"
 
@@ -30,7 +31,7 @@ struct Pdev {
   HANDLE printer = nullptr;
   HDEV hdev = nullptr;
   LONG width = 120, height = 90;
-  DWORD bands = 0, format = 24, hooks = 0, caps = 0, device = 0;
+  DWORD bands = 0, format = 24, hooks = 0, caps = 0, device = 0, quiet = 0;
   LONG band_height = 0;
   HSURF surface = nullptr;
   SURFOBJ* locked = nullptr;
@@ -74,6 +75,7 @@ bool write(Pdev* p, void const* data, std::size_t size) {
 
 // Copies rows of the surface (at the page row `top`) into the page image.
 void take_rows(Pdev* p, SURFOBJ* so, LONG top) {
+  if (p->quiet) return;
   int const bpp = so->iBitmapFormat == BMF_32BPP ? 4 : 3;
   for (LONG y = 0; y < so->sizlBitmap.cy && top + y < p->height; ++y) {
     if (top + y < 0) continue;
@@ -96,6 +98,7 @@ bool send_page(Pdev* p) {
     write(p, "\x1b" "E", 2);
     return false;
   }
+  if (p->quiet) return true;
   char header[64];
   int const n = std::snprintf(header, sizeof header, "P6\n%d %d\n255\n", p->width, p->height);
   return write(p, header, static_cast<std::size_t>(n)) && write(p, p->page.data(), p->page.size());
@@ -127,6 +130,7 @@ DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG, HSURF*, ULONG capsSize, U
   p->hooks = data_value(printer, u"Hooks", 0);
   p->caps = data_value(printer, u"Caps", 0);
   p->device = data_value(printer, u"Device", 0);
+  p->quiet = data_value(printer, u"Quiet", 0);
   WORD dm_size = 0;
   if (devmode) std::memcpy(&dm_size, reinterpret_cast<BYTE*>(devmode) + 68, 2);
   log("DrvEnablePDEV devmode=%s size=%u", devmode ? "yes" : "no", dm_size);
@@ -199,7 +203,7 @@ HSURF DrvEnableSurface(DHPDEV dhpdev) {
   if (p->bands) EngMarkBandingSurface(p->surface);
   p->locked = EngLockSurface(p->surface);
   erase(p->locked);
-  p->page.assign(static_cast<std::size_t>(p->width) * p->height * 3, 0xFF);
+  if (!p->quiet) p->page.assign(static_cast<std::size_t>(p->width) * p->height * 3, 0xFF);
   log("DrvEnableSurface bands=%u", p->bands);
   return p->surface;
 }
