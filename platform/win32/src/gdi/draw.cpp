@@ -299,17 +299,31 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco,
     long long const num = (2LL * (y - d.top) + 1) * sh;
     return s.top + static_cast<LONG>(std::floor(static_cast<double>(num) / (2.0 * dh)));
   };
+  int const bpp = drawable_bpp(psoDest);
+  // Source pixels as colours, converted once per source row that a destination row uses.
+  std::vector<Rgb> source_row(static_cast<std::size_t>(psoSrc->sizlBitmap.cx));
+  LONG converted = -1;
+  std::vector<LONG> columns;
   for (RECTL const& clip : clip_rects(pco, surface_rect(psoDest))) {
     RECTL const r = intersect(clip, target);
+    columns.resize(static_cast<std::size_t>(std::max<LONG>(r.right - r.left, 0)));
+    for (LONG x = r.left; x < r.right; ++x) columns[static_cast<std::size_t>(x - r.left)] = source_x(x);
     for (LONG y = r.top; y < r.bottom; ++y) {
       LONG const sy = source_y(y);
       if (sy < 0 || sy >= psoSrc->sizlBitmap.cy) continue;
+      if (sy != converted) {
+        for (LONG sx = 0; sx < psoSrc->sizlBitmap.cx; ++sx) source_row[static_cast<std::size_t>(sx)] = read_pixel(psoSrc, sx, sy, pxlo);
+        converted = sy;
+      }
+      BYTE* out = static_cast<BYTE*>(psoDest->pvScan0) + static_cast<std::ptrdiff_t>(y) * psoDest->lDelta;
       for (LONG x = r.left; x < r.right; ++x) {
-        LONG const sx = source_x(x);
+        LONG const sx = columns[static_cast<std::size_t>(x - r.left)];
         if (sx < 0 || sx >= psoSrc->sizlBitmap.cx) continue;
-        Rgb const src = read_pixel(psoSrc, sx, sy, pxlo);
+        Rgb const src = source_row[static_cast<std::size_t>(sx)];
         if (rop == 0xCC) {
-          write_pixel(psoDest, x, y, src);
+          BYTE* p = out + std::ptrdiff_t{x} * bpp;
+          p[0] = src.b, p[1] = src.g, p[2] = src.r;
+          if (bpp == 4) p[3] = 0;
           continue;
         }
         Rgb p{};
