@@ -399,7 +399,7 @@ BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
   return EngStrokePath(pso, ppo, pco, pxo, pboStroke, pptlBrushOrg, plineattrs, MIX_COPYPEN);
 }
 
-BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque, BRUSHOBJ* pboFore,
+BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque, BRUSHOBJ* pboFore,
                 BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
   if (!drawable_bpp(pso) || !pstro) return FALSE;
   Palette const* pal = surface_palette(pso);
@@ -429,6 +429,12 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL*, REC
       }
     }
   };
+  // Underlines and strike-outs: rectangles up to the first empty one.
+  for (RECTL const* extra = prclExtra; extra && !empty(*extra); ++extra)
+    for (RECTL const& c : clips) {
+      RECTL const r = intersect(c, *extra);
+      for (LONG y = r.top; y < r.bottom; ++y) brush_span(pso, pal, fore, rop, y, r.left, r.right, [](LONG) { return true; });
+    }
   if (pstro->pgp) {
     for (ULONG i = 0; i < pstro->cGlyphs; ++i) draw(pstro->pgp[i]);
   } else {
