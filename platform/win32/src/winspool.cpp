@@ -11,6 +11,8 @@
 // any), then the strings, each NUL-terminated; the structure's pointers point into the buffer.
 #include "win32/winspool.h"
 
+#include "spool_jobs.h"
+
 #include "win32/error.h"
 #include "win32/handles.h"
 #include "win32/registry.h"
@@ -265,6 +267,7 @@ BOOL OpenPrinterW(LPCWSTR printer_name, HANDLE* printer, LPPRINTER_DEFAULTSW) {
 
 BOOL ClosePrinter(HANDLE printer) {
   if (!printer_of(printer)) return fail(ERROR_INVALID_HANDLE);
+  win32::spool::drop_job(printer);  // a job still open is not delivered
   return CloseHandle(printer);
 }
 

@@ -153,4 +153,64 @@ DWORD GetPrinterDataW(HANDLE printer, LPCWSTR value_name, LPDWORD type, LPBYTE d
 // Writes a named data value with its registry type (REG_DWORD, REG_SZ, REG_BINARY …).
 DWORD SetPrinterDataW(HANDLE printer, LPCWSTR value_name, DWORD type, const BYTE* data, DWORD size);
 DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR value_name);
+
+// ---- Print jobs ---------------------------------------------------------------------------
+// A job collects the bytes given to WritePrinter in its spool file
+// <root>/spool/printers/<job id, 5 digits>.SPL and delivers them when it ends: to the job's
+// output file when it names one, else to the printer's port when the port is a path (it has
+// a folder part: "/dev/lp0", "C:\OUT\JOB.PRN"). Other ports ("LPT1:", "FILE:") have nowhere
+// to deliver to, and the spool file stays. Job ids count up per machine root from 1 (the
+// counter is kept in the spool folder, so separate processes on one root get separate ids).
+// One job at a time per printer handle; ClosePrinter drops a job still open.
+//
+// A failed write fails the job: the call returns FALSE with the reason in the last error,
+// and every later write on the job fails at once with ERROR_PRINT_CANCELLED, so a stream
+// with a hole never reaches the printer: EndDocPrinter then returns FALSE, delivers nothing
+// and removes the spool file. AbortPrinter removes the spool file and delivers nothing.
 }
+
+struct DOC_INFO_1W {
+  LPWSTR pDocName;
+  LPWSTR pOutputFile;  // deliver to this file in place of the port; null for the port
+  LPWSTR pDatatype;    // "RAW" or null
+};
+using LPDOC_INFO_1W = DOC_INFO_1W*;
+
+inline constexpr LONG ERROR_PRINT_CANCELLED = 63;
+inline constexpr LONG ERROR_SPL_NO_STARTDOC = 3004;
+
+extern "C" {
+// Level 1 (DOC_INFO_1W). Returns the job id, or 0 with the last error (a job already open on
+// the handle: ERROR_INVALID_PARAMETER; the spool file cannot be created: its file error).
+DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE doc_info);
+// Pages are the driver's business; these only check that a job is open.
+BOOL StartPagePrinter(HANDLE printer);
+BOOL EndPagePrinter(HANDLE printer);
+// Appends count bytes to the job's spool file; *written gets the count (0 on failure).
+BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD count, LPDWORD written);
+// Closes the spool file and delivers the job (see above). FALSE when a write had failed or
+// the delivery failed.
+BOOL EndDocPrinter(HANDLE printer);
+// Ends the job without delivering it and removes its spool file.
+BOOL AbortPrinter(HANDLE printer);
+}
+
+namespace win32 {
+
+// Fault injection for the calling thread: while the guard lives, the n-th (1-based) spool
+// file write from now fails (WritePrinter returns FALSE with ERROR_DISK_FULL) and the writes
+// before it succeed; n = 1 fails the very next one.
+class SpoolWriteFailure {
+ public:
+  explicit SpoolWriteFailure(long nth);
+  ~SpoolWriteFailure();
+  SpoolWriteFailure(const SpoolWriteFailure&) = delete;
+  SpoolWriteFailure& operator=(const SpoolWriteFailure&) = delete;
+  // Writes that were refused while the guard was active.
+  long refused() const;
+};
+
+// True while the printer handle has an open job on which a write failed.
+bool spool_job_failed(HANDLE printer);
+
+}  // namespace win32
