@@ -170,7 +170,9 @@ void TMcb::StartSimulator() {
   // Each failure is reported and the later steps still run: the timer then reads an
   // empty text, which yields zeros.
   if (!feed_.SetLink(kSimulatorService, kSimulatorTopic)) {
-    ShowSimulatorError("Can't set link to data simulator");
+    // The reason (an unsafe socket folder, say) tells the user what to mend.
+    const std::string& reason = feed_.LastError();
+    ShowSimulatorError("Can't set link to data simulator" + (reason.empty() ? "" : "\n" + reason));
   }
   if (!feed_.OpenLink()) ShowSimulatorError("Can't open link to data simulator");
   if (!feed_.StartAdvise()) ShowSimulatorError("Can't start advise link with data simulator");

@@ -309,6 +309,25 @@ TEST(qcore_Simulator, FeedReplacesTheBox) {
   EXPECT_EQ(+handler.rate.back().Frequency[0], 12);
 }
 
+TEST(qcore_Simulator, AnUnsafeSocketFolderIsReportedWithItsReason) {
+  TempDir home;
+  quirlo::SetProgramFolder(home.path());
+  const auto open = home.path() / "open";
+  std::filesystem::create_directory(open);
+  std::filesystem::permissions(open, std::filesystem::perms(0755));
+  ::setenv("QUIRLO_FEED_DIR", open.c_str(), 1);
+  quirlo::QueuedDispatcher dispatcher;
+  quirlo::ScriptedUiService ui;
+  RecordingHandler handler;
+  qa::TMcb mcb(handler, dispatcher, ui);
+  mcb.StartSimulator();
+  mcb.StopSimulator();
+  const auto calls = ui.Calls();
+  ASSERT_FALSE(calls.empty());
+  EXPECT_EQ(calls[0].text.rfind("Can't set link to data simulator\n", 0), 0u) << calls[0].text;
+  EXPECT_NE(calls[0].text.find(open.string()), std::string::npos) << calls[0].text;
+}
+
 TEST(qcore_Simulator, FailuresAreReportedAndTheTimerRunsOnZeros) {
   TempDir home;  // no simulator program here, no server
   quirlo::SetProgramFolder(home.path());
