@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "quirlo/platform/program_folder.h"
+#include "quirlo/platform/runtime_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -104,13 +105,9 @@ bool WriteAll(int fd, const std::string& data) {
 
 }  // namespace
 
-fs::path FeedSocketPath(const std::string& service, const std::string& topic) {
-  fs::path dir = "/tmp";
-  if (const char* d = std::getenv("QUIRLO_FEED_DIR"); d && *d) {
-    dir = d;
-  } else if (const char* x = std::getenv("XDG_RUNTIME_DIR"); x && *x) {
-    dir = x;
-  }
+fs::path FeedSocketPath(const std::string& service, const std::string& topic, std::string* error) {
+  const fs::path dir = RuntimeSocketFolder(error);
+  if (dir.empty()) return {};
   return dir / ("quirlo-feed-" + Sanitize(service) + "-" + Sanitize(topic) + ".sock");
 }
 
@@ -228,15 +225,14 @@ struct FeedServer::Impl {
 };
 
 FeedServer::FeedServer(std::string service, std::string topic)
-    : service_(std::move(service)),
-      topic_(std::move(topic)),
-      path_(FeedSocketPath(service_, topic_)),
-      impl_(std::make_unique<Impl>()) {}
+    : service_(std::move(service)), topic_(std::move(topic)), impl_(std::make_unique<Impl>()) {}
 
 FeedServer::~FeedServer() { Stop(); }
 
 bool FeedServer::Start() {
   if (running_) return true;
+  path_ = FeedSocketPath(service_, topic_, &lastError_);
+  if (path_.empty()) return false;
   sockaddr_un addr;
   if (!MakeAddress(path_, addr)) {
     lastError_ = "socket path too long: " + path_.string();
@@ -332,10 +328,18 @@ bool FeedClient::SetLink(const std::string& service, const std::string& topic) {
   CloseLink();
   service_ = service;
   topic_ = topic;
-  if (service.empty() || topic.empty()) return false;
-  path_ = FeedSocketPath(service, topic);
+  path_.clear();
+  if (service.empty() || topic.empty()) {
+    lastError_ = "no service or topic to link to";
+    return false;
+  }
+  path_ = FeedSocketPath(service, topic, &lastError_);
+  if (path_.empty()) return false;
   sockaddr_un addr;
-  return MakeAddress(path_, addr);
+  if (MakeAddress(path_, addr)) return true;
+  lastError_ = "socket path too long: " + path_.string();
+  path_.clear();
+  return false;
 }
 
 bool FeedClient::IsOpen() const { return connected_.load(); }

@@ -4,8 +4,9 @@
 //
 // Socket: one stream socket per service and topic, at
 //     <dir>/quirlo-feed-<service>-<topic>.sock
-// where <dir> is $QUIRLO_FEED_DIR, else $XDG_RUNTIME_DIR, else /tmp; characters other
-// than letters, digits, '-', '_' and '.' in the names become '_'.
+// where <dir> is the private socket folder of runtime_folder.h; characters other than
+// letters, digits, '-', '_' and '.' in the names become '_'. Nothing is served or reached
+// when that folder is refused.
 //
 // Wire format: lines of text ending in '\n'; fields within a line are separated by one
 // TAB. Item names hold no TAB or line break; item texts may hold anything but '\n' and
@@ -36,7 +37,9 @@ namespace quirlo {
 
 inline constexpr std::size_t kMaxItemText = 4096;
 
-std::filesystem::path FeedSocketPath(const std::string& service, const std::string& topic);
+// The socket's path; empty, with the reason in *error, when the socket folder is refused.
+std::filesystem::path FeedSocketPath(const std::string& service, const std::string& topic,
+                                     std::string* error = nullptr);
 
 class FeedServer {
  public:
@@ -46,13 +49,13 @@ class FeedServer {
   FeedServer& operator=(const FeedServer&) = delete;
 
   // Binds the socket and starts serving on a thread of its own. Fails (LastError) when
-  // another live server already serves the same service and topic; a stale socket file
-  // left by a dead server is replaced.
+  // the socket folder is refused or another live server already serves the same service
+  // and topic; a stale socket file left by a dead server is replaced.
   bool Start();
   void Stop();  // disconnects every client and removes the socket file
   bool IsRunning() const { return running_.load(); }
   const std::string& LastError() const { return lastError_; }
-  std::filesystem::path SocketPath() const { return path_; }
+  std::filesystem::path SocketPath() const { return path_; }  // known from Start on
 
   // Sets an item's value and pushes it to every client advised on it. Thread-safe.
   void SetItem(const std::string& name, const std::string& text);
@@ -82,9 +85,10 @@ class FeedClient {
   // How long OpenLink waits for a launched service application to answer (default 5 s).
   void SetLaunchTimeout(std::chrono::milliseconds timeout) { launchTimeout_ = timeout; }
 
-  // Names the service and topic; false when either is empty or the socket path would be
-  // too long.
+  // Names the service and topic; false (LastError) when either is empty, the socket folder
+  // is refused or the socket path would be too long.
   bool SetLink(const std::string& service, const std::string& topic);
+  const std::string& LastError() const { return lastError_; }
   // Connects to the server; launches the service application if none answers and waits
   // for it. False when no server could be reached.
   bool OpenLink();
@@ -109,6 +113,7 @@ class FeedClient {
   std::string program_;
   std::string service_, topic_, item_;
   std::filesystem::path path_;
+  std::string lastError_;
   std::chrono::milliseconds launchTimeout_{5000};
   bool advising_ = false;
 
