@@ -48,7 +48,7 @@ long ParseTime(const std::string& field) {
   }
 }
 
-TEST(RecorderCrash, KilledChildLeavesWholeRecentLines) {
+TEST(qrec_RecorderCrash, KilledChildLeavesWholeRecentLines) {
   quirlo::testing::TempDir dir;
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<int> delayMs(200, 2200);

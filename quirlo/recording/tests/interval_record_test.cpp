@@ -13,7 +13,7 @@
 namespace quirlo::recording {
 namespace {
 
-TEST(IntervalRecord, EncodingTable) {
+TEST(qrec_IntervalRecord, EncodingTable) {
   struct Case {
     int row;
     std::uint32_t stored;
@@ -38,7 +38,7 @@ TEST(IntervalRecord, EncodingTable) {
   EXPECT_EQ(static_cast<std::uint32_t>(EncodeIntervalRecord({50, false})), 50u);
 }
 
-TEST(IntervalRecord, ChoicesAreTheDialogsNineteen) {
+TEST(qrec_IntervalRecord, ChoicesAreTheDialogsNineteen) {
   EXPECT_EQ(kIntervalChoices.front().caption, "50 ms");
   EXPECT_EQ(kIntervalChoices[5].ms, 1000);
   EXPECT_EQ(kIntervalChoices.back().caption, "1 Hour");
@@ -47,7 +47,7 @@ TEST(IntervalRecord, ChoicesAreTheDialogsNineteen) {
   EXPECT_EQ(kIntervalChoices[NearestIntervalChoice(3600000)].ms, 3600000);
 }
 
-TEST(IntervalRecord, MissingFileStoredFileAndSaveAtShutDown) {
+TEST(qrec_IntervalRecord, MissingFileStoredFileAndSaveAtShutDown) {
   quirlo::testing::TempDir dir;
   TSaver saver(dir.path());
   acquisition::TAcquisitionState acq;

@@ -39,7 +39,7 @@ std::vector<std::string> Query(const std::filesystem::path& file, const std::str
   return rows;
 }
 
-TEST(RecordDatabase, PathNamesAndQuoting) {
+TEST(qrec_RecordDatabase, PathNamesAndQuoting) {
   EXPECT_EQ(DatabasePathFor("/d/run.csv"), "/d/run.db");
   EXPECT_EQ(DatabasePathFor("/d/run"), "/d/run.db");
   EXPECT_EQ(DatabasePathFor("/d/run.db"), "/d/run.db.db");
@@ -65,7 +65,7 @@ TEST(RecordDatabase, PathNamesAndQuoting) {
   EXPECT_EQ(columns[9], "say \"hi\"");
 }
 
-TEST(RecordDatabase, RecordingFillsTheTableOnceReady) {
+TEST(qrec_RecordDatabase, RecordingFillsTheTableOnceReady) {
   auto options = testing::ManualTick();
   options.databaseDelay = 0ms;
   RecorderFixture f(options);
@@ -119,7 +119,7 @@ TEST(RecordDatabase, RecordingFillsTheTableOnceReady) {
   EXPECT_EQ(settings.back(), "LastUpdated=13-Dec-2026 14:03:12");
 }
 
-TEST(RecordDatabase, NoRowsBeforeTheDatabaseIsReady) {
+TEST(qrec_RecordDatabase, NoRowsBeforeTheDatabaseIsReady) {
   RecorderFixture f;  // the real 5 s delay: not ready during this test
   f.recorder->Startup();
   f.recorder->SetIntervalRecord({1000, true});
@@ -131,7 +131,7 @@ TEST(RecordDatabase, NoRowsBeforeTheDatabaseIsReady) {
             std::vector<std::string>{"0"});
 }
 
-TEST(RecordDatabase, CreationFailureIsReportedAndLeavesTheRecorderStopped) {
+TEST(qrec_RecordDatabase, CreationFailureIsReportedAndLeavesTheRecorderStopped) {
   RecorderFixture f;
   f.recorder->Startup();
   f.recorder->SetIntervalRecord({1000, true});

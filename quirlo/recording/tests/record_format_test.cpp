@@ -9,7 +9,7 @@
 namespace quirlo::recording {
 namespace {
 
-TEST(RecordValueText, TableOfSizesAndSpecialValues) {
+TEST(qrec_RecordValueText, TableOfSizesAndSpecialValues) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {
     int row;
@@ -50,14 +50,14 @@ TEST(RecordValueText, TableOfSizesAndSpecialValues) {
   }
 }
 
-TEST(RecordValueText, LargestDoubleHasAllItsDigits) {
+TEST(qrec_RecordValueText, LargestDoubleHasAllItsDigits) {
   std::string out;
   AppendRecordedValue(out, 1e308, '.');
   ASSERT_EQ(out.size(), 309u);
   EXPECT_EQ(out.substr(0, 17), "10000000000000000");  // the double's own digits follow
 }
 
-TEST(RecordLines, TimesAndFieldsOfADataLine) {
+TEST(qrec_RecordLines, TimesAndFieldsOfADataLine) {
   const TClockTime t{2026, 12, 13, 14, 3, 7, 250};
   std::array<double, kRecordedChannels> values{};
   values[0] = 1.5;
@@ -71,7 +71,7 @@ TEST(RecordLines, TimesAndFieldsOfADataLine) {
   EXPECT_EQ(std::count(line.begin(), line.end(), ','), kRecordedChannels);
 }
 
-TEST(RecordLines, HeaderCleansFieldsAndMarksTheTimeFormat) {
+TEST(qrec_RecordLines, HeaderCleansFieldsAndMarksTheTimeFormat) {
   std::array<std::string, kRecordedChannels> names, units;
   for (int i = 0; i < kRecordedChannels; ++i) names[i] = "n" + std::to_string(i + 1);
   names[1] = "a;b\r\nc";

@@ -26,7 +26,7 @@ bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit 
   return true;
 }
 
-TEST(RecordWriter, DeletedFileKeepsItsLinesUntilItIsBack) {
+TEST(qrec_RecordWriter, DeletedFileKeepsItsLinesUntilItIsBack) {
   RecorderFixture f;
   f.recorder->Startup();
   const auto file = f.File("gone.csv");
@@ -49,7 +49,7 @@ TEST(RecordWriter, DeletedFileKeepsItsLinesUntilItIsBack) {
   EXPECT_EQ(f.log.Get(f.log.messages).size(), 2u);
 }
 
-TEST(RecordWriter, BlockedWriterCostsTheTickNothing) {
+TEST(qrec_RecordWriter, BlockedWriterCostsTheTickNothing) {
   std::mutex gate;
   std::condition_variable opened;
   bool blocked = false, release = false;
@@ -86,7 +86,7 @@ TEST(RecordWriter, BlockedWriterCostsTheTickNothing) {
   EXPECT_EQ(f.recorder->Writer().DroppedLines(), 0u);
 }
 
-TEST(RecordWriter, FullBufferDropsNewLinesAndCountsThemOnRecovery) {
+TEST(qrec_RecordWriter, FullBufferDropsNewLinesAndCountsThemOnRecovery) {
   std::atomic<bool> failing{true};
   std::vector<std::string> messages;
   std::mutex messagesMutex;
@@ -126,7 +126,7 @@ TEST(RecordWriter, FullBufferDropsNewLinesAndCountsThemOnRecovery) {
   EXPECT_NE(messages[1].find("8 lines were lost"), std::string::npos);
 }
 
-TEST(RecordWriter, ALoneLineIsWrittenWithinASecondOrSo) {
+TEST(qrec_RecordWriter, ALoneLineIsWrittenWithinASecondOrSo) {
   quirlo::testing::TempDir dir;
   const auto file = dir.path() / "hourly.csv";
   { std::ofstream(file) << ""; }

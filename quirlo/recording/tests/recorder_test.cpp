@@ -15,7 +15,7 @@ namespace {
 using testing::FileLines;
 using testing::RecorderFixture;
 
-TEST(Recorder, HeaderAndLinesByIntervalAndDelimiter) {
+TEST(qrec_Recorder, HeaderAndLinesByIntervalAndDelimiter) {
   struct Case {
     int row;
     int intervalMs;
@@ -51,7 +51,7 @@ TEST(Recorder, HeaderAndLinesByIntervalAndDelimiter) {
   }
 }
 
-TEST(Recorder, TagsGoOnceOnTheNextRecordedLine) {
+TEST(qrec_Recorder, TagsGoOnceOnTheNextRecordedLine) {
   RecorderFixture f;
   f.recorder->Startup();
   f.recorder->AddTag("made while stopped");
@@ -75,7 +75,7 @@ TEST(Recorder, TagsGoOnceOnTheNextRecordedLine) {
   EXPECT_EQ(fields(lines[5]), kRecordedChannels);
 }
 
-TEST(Recorder, StopEndsTheFileWithTheLastLineAndSameMillisecondIsSkipped) {
+TEST(qrec_Recorder, StopEndsTheFileWithTheLastLineAndSameMillisecondIsSkipped) {
   RecorderFixture f;
   f.recorder->Startup();
   f.recorder->SetRecordInterval(50);
@@ -98,7 +98,7 @@ TEST(Recorder, StopEndsTheFileWithTheLastLineAndSameMillisecondIsSkipped) {
   EXPECT_EQ(FileLines(file).size(), 7u);
 }
 
-TEST(Recorder, AppendAddsLinesOnlyCutsATornTailAndKeepsTheFilesDelimiter) {
+TEST(qrec_Recorder, AppendAddsLinesOnlyCutsATornTailAndKeepsTheFilesDelimiter) {
   RecorderFixture f;
   f.recorder->Startup();
   const auto file = f.File("append.csv");
@@ -123,7 +123,7 @@ TEST(Recorder, AppendAddsLinesOnlyCutsATornTailAndKeepsTheFilesDelimiter) {
   EXPECT_EQ(f.log.Get(f.log.published).back().rfind("14:03:09|0.5000|", 0), 0u);
 }
 
-TEST(Recorder, NewRecordingKeepsItsDelimiterThroughAChange) {
+TEST(qrec_Recorder, NewRecordingKeepsItsDelimiterThroughAChange) {
   RecorderFixture f;
   f.recorder->Startup();
   const auto file = f.File("keep.csv");
@@ -136,7 +136,7 @@ TEST(Recorder, NewRecordingKeepsItsDelimiterThroughAChange) {
   EXPECT_EQ(std::count(lines[2].begin(), lines[2].end(), ','), kRecordedChannels);
 }
 
-TEST(Recorder, NewAndAppendThatCannotWriteFailAtOnce) {
+TEST(qrec_Recorder, NewAndAppendThatCannotWriteFailAtOnce) {
   RecorderFixture f;
   f.recorder->Startup();
   const auto readOnly = f.File("ro.csv");
@@ -164,7 +164,7 @@ TEST(Recorder, NewAndAppendThatCannotWriteFailAtOnce) {
   EXPECT_TRUE(f.log.Get(f.log.broadcasts).empty());
 }
 
-TEST(Recorder, LiveLineGoesToFeedAndTcpWithSecondsOnly) {
+TEST(qrec_Recorder, LiveLineGoesToFeedAndTcpWithSecondsOnly) {
   RecorderFixture f;
   f.recorder->Startup();
   f.recorder->SetRecordInterval(50);
