@@ -67,6 +67,7 @@ acquisition::TCoreOptions CoreOptions(const TQuirloApp::Options& options) {
 TQuirloApp::TQuirloApp(Dispatcher& dispatcher, UiService& ui, Options options)
     : dispatcher_(dispatcher),
       ui_(ui),
+      options_(options),
       splash_(ShowSplash()),
       link_(std::make_unique<TForwardingLink>()),
       core_(dispatcher, ui, CoreOptions(options)) {
@@ -110,6 +111,7 @@ void TQuirloApp::Start() {
     hub_ = std::make_unique<TDisplayBufferForm>(core_.State(), *mainForm_, ui_, core_.Saver(),
                                                 splash_.get());
     link_->Attach(&hub_->Logic());
+    MakeRecorder(showStatus);
     ConnectMainWindow();
     // Loading the channel table broadcasts the names and units: they reach the readouts
     // and the Reset Channels dialog through the hub.
@@ -128,6 +130,35 @@ void TQuirloApp::Start() {
   // master timer is the last to start.
   hub_->Logic().SetRunning(true);
   core_.StartMasterTimer();
+  recorder_->StartCommandLineRecording();
+}
+
+void TQuirloApp::MakeRecorder(const std::function<void(const std::string&)>& splash) {
+  TDisplayBufferLogic& hub = hub_->Logic();
+  recording::TRecorderStation::Hooks hooks;
+  hooks.broadcastRecording = [&hub](bool on) { hub.BroadcastRecording(on); };
+  recorder_ = std::make_unique<recording::TRecorderStation>(
+      core_.State(), core_.Saver(), dispatcher_, ui_, options_.recorder, core_.DataFolder(),
+      std::move(hooks));
+  const std::shared_ptr<recording::TRecordBufferForm>& recorder = recorder_->Recorder();
+  // Names and units broadcast while the core loads the table reach the file header.
+  hub.GetHooks().recorderName = [recorder](int i, const std::string& t) {
+    recorder->SetRecordedName(i, t);
+  };
+  hub.GetHooks().recorderUnits = [recorder](int i, const std::string& t) {
+    recorder->SetRecordedUnits(i, t);
+  };
+  core_.TimerHooks().publishLiveLine = [recorder] { recorder->PublishLiveLine(); };
+  recorder_->Startup(splash);
+  TMainHooks& commands = mainForm_->Commands().Hooks();
+  commands.recordNew = [recorder](const std::string& path) {
+    return recorder->RecorderCommand(recording::kRecordNew, path);
+  };
+  commands.recordAppend = [recorder](const std::string& path) {
+    return recorder->RecorderCommand(recording::kRecordAppend, path);
+  };
+  commands.recordStop = [recorder] { recorder->RecorderCommand(recording::kRecordStop); };
+  commands.recordTag = [recorder](const std::string& text) { recorder->AddTag(text); };
 }
 
 void TQuirloApp::ConnectMainWindow() {
@@ -196,6 +227,19 @@ void TQuirloApp::Shutdown() {
   setupForm_.reset();
   mathForm_.reset();
   inputDialogs_.reset();
+  // The recorder writes its last lines and keeps its interval record; it no longer reports
+  // to the hub, which goes next.
+  if (recorder_) recorder_->Shutdown();
+  if (hub_) {
+    hub_->Logic().GetHooks().recorderName = {};
+    hub_->Logic().GetHooks().recorderUnits = {};
+  }
+  if (mainForm_) {
+    TMainHooks& commands = mainForm_->Commands().Hooks();
+    commands.recordNew = commands.recordAppend = {};
+    commands.recordStop = {};
+    commands.recordTag = {};
+  }
   // Names broadcast from here on (the core puts demonstration names back as it saves the
   // table) lead nowhere.
   link_->Attach(nullptr);
@@ -210,6 +254,7 @@ void TQuirloApp::Shutdown() {
   resetChannels_.reset();
   mainForm_.reset();
   core_.Shutdown();
+  recorder_.reset();
   splash_->hide();
 }
 

@@ -3,7 +3,7 @@
 // The program and its end-to-end tests build the same thing, so it is built here once:
 //
 //   splash, acquisition core, reset value and channel assignment logic   (constructor)
-//   main window, Reset Channels dialog, display hub, core start-up        (Start)
+//   main window, Reset Channels dialog, display hub, recorder, core start-up   (Start)
 //   the main window on screen, input dialogs, math editor, channel set-up
 //   the display ticks, then the master timer
 //
@@ -26,6 +26,7 @@
 #include "quirlo/platform/dispatcher.h"
 #include "quirlo/platform/ui_service.h"
 #include "quirlo/presentation/channel_services.h"
+#include "quirlo/recording/recorder_station.h"
 
 namespace quirlo::presentation {
 
@@ -45,6 +46,7 @@ class TQuirloApp {
  public:
   struct Options {
     std::optional<int> port;  // box port COMn; unset: the core's default
+    recording::TRecorderLaunch recorder;  // --record, --interval, --tcp-port, ...
   };
 
   // Shows the splash window and makes the acquisition core and the logic that must exist
@@ -68,15 +70,18 @@ class TQuirloApp {
   TChannelForm* ResetChannels() const { return resetChannels_.get(); }
   TDisplayBufferForm* DisplayHub() const { return hub_.get(); }
   TInputDialogSet* InputDialogs() const { return inputDialogs_.get(); }
+  recording::TRecorderStation* Recorder() const { return recorder_.get(); }
 
  private:
   class TForwardingLink;
 
   void ConnectMainWindow();
+  void MakeRecorder(const std::function<void(const std::string&)>& splash);
   void BuildDialogs();
 
   Dispatcher& dispatcher_;
   UiService& ui_;
+  Options options_;
   std::unique_ptr<TSplashForm> splash_;
   std::unique_ptr<TForwardingLink> link_;
   acquisition::QuirloCore core_;
@@ -94,6 +99,9 @@ class TQuirloApp {
   std::unique_ptr<TInputDialogSet> inputDialogs_;
   std::unique_ptr<TMathExpressionForm> mathForm_;
   std::unique_ptr<TChannelSetupForm> setupForm_;
+  // Made after the hub, before the core starts; it goes after the core has stopped its
+  // timers, whose live-line hook holds the recorder.
+  std::unique_ptr<recording::TRecorderStation> recorder_;
   bool shutDown_ = false;
 };
 
