@@ -12,8 +12,10 @@
 #include "quirlo/presentation/qt/input_dialog_set.h"
 #include "quirlo/presentation/qt/main_form.h"
 #include "quirlo/presentation/qt/math_forms.h"
+#include "quirlo/presentation/qt/recorder_forms.h"
 #include "quirlo/presentation/qt/splash_form.h"
 #include "quirlo/presentation/reset_value.h"
+#include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::presentation {
 
@@ -137,6 +139,9 @@ void TQuirloApp::MakeRecorder(const std::function<void(const std::string&)>& spl
   TDisplayBufferLogic& hub = hub_->Logic();
   recording::TRecorderStation::Hooks hooks;
   hooks.broadcastRecording = [&hub](bool on) { hub.BroadcastRecording(on); };
+  hooks.showIntervalDialog = [this] {
+    if (recordTimerForm_) recordTimerForm_->ShowIntervalDialog();
+  };
   recorder_ = std::make_unique<recording::TRecorderStation>(
       core_.State(), core_.Saver(), dispatcher_, ui_, options_.recorder, core_.DataFolder(),
       std::move(hooks));
@@ -159,6 +164,16 @@ void TQuirloApp::MakeRecorder(const std::function<void(const std::string&)>& spl
   };
   commands.recordStop = [recorder] { recorder->RecorderCommand(recording::kRecordStop); };
   commands.recordTag = [recorder](const std::string& text) { recorder->AddTag(text); };
+  // The interval dialog and "&Delimiters...".
+  recordTimerLogic_ = std::make_unique<TRecordTimerLogic>(*recorder);
+  recordTimerForm_ = std::make_unique<TRecordTimerForm>(*recordTimerLogic_, mainForm_.get());
+  delimiterIni_ = std::make_unique<TiniSettings>();
+  delimiterLogic_ = std::make_unique<TDelimiterLogic>(core_.State().Delimiter, *delimiterIni_,
+                                                      ui_, [] { return LocaleDecimalSeparator(); });
+  delimiterForm_ = std::make_unique<TDelimiterFrm>(*delimiterLogic_, mainForm_.get());
+  mainForm_->SetCommandHook("EditDelimiters", [this] {
+    if (delimiterForm_) delimiterForm_->ShowDelimiterDialog();
+  });
 }
 
 void TQuirloApp::ConnectMainWindow() {
@@ -230,6 +245,8 @@ void TQuirloApp::Shutdown() {
   // The recorder writes its last lines and keeps its interval record; it no longer reports
   // to the hub, which goes next.
   if (recorder_) recorder_->Shutdown();
+  delimiterForm_.reset();
+  recordTimerForm_.reset();
   if (hub_) {
     hub_->Logic().GetHooks().recorderName = {};
     hub_->Logic().GetHooks().recorderUnits = {};

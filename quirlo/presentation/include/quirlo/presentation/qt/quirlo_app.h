@@ -31,6 +31,10 @@
 namespace quirlo::presentation {
 
 class TChannelForm;
+class TDelimiterFrm;
+class TDelimiterLogic;
+class TRecordTimerForm;
+class TRecordTimerLogic;
 class TChannelSetupForm;
 class TChannelSetupLogic;
 class TComputationResets;
@@ -102,6 +106,11 @@ class TQuirloApp {
   // Made after the hub, before the core starts; it goes after the core has stopped its
   // timers, whose live-line hook holds the recorder.
   std::unique_ptr<recording::TRecorderStation> recorder_;
+  std::unique_ptr<TRecordTimerLogic> recordTimerLogic_;
+  std::unique_ptr<TRecordTimerForm> recordTimerForm_;
+  std::unique_ptr<TiniSettings> delimiterIni_;
+  std::unique_ptr<TDelimiterLogic> delimiterLogic_;
+  std::unique_ptr<TDelimiterFrm> delimiterForm_;
   bool shutDown_ = false;
 };
 
