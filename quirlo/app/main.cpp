@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "quirlo/acquisition/number_text.h"
 #include "quirlo/app/headless.h"
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/presentation/launch_mode.h"
@@ -90,8 +91,9 @@ int main(int argc, char** argv) {
   };
   if (ChooseLaunchMode(argc, argv, env) == LaunchMode::Headless) {
     // The values line reads as the readouts of the main window would show it.
-    return app::RunHeadless(argc, argv,
-                                    [](double v) { return FormatReadoutValue(v); });
+    return app::RunHeadless(argc, argv, [](double v) {
+      return FormatReadoutValue(v, acquisition::ScreenDecimalSeparator());
+    });
   }
   return RunWindows(argc, argv);
 }

@@ -1,8 +1,13 @@
 #include "quirlo/acquisition/number_text.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
+#include <string>
+
+#include "quirlo/acquisition/acquisition_state.h"
+#include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::acquisition {
 
@@ -61,6 +66,68 @@ char* WriteFixed(char* out, double v, int decimals, char decimalSeparator) {
     out = std::copy(d + outIntDigits, digitsEnd, out);
   }
   return out;
+}
+
+char DecimalSeparatorFor(char delimiter, char localeSeparator) {
+  return localeSeparator == delimiter ? '.' : localeSeparator;
+}
+
+char DecimalSeparatorFor(char delimiter) {
+  return DecimalSeparatorFor(delimiter, LocaleDecimalSeparator());
+}
+
+namespace {
+std::atomic<const TSharedText*> screenDelimiter{nullptr};
+}  // namespace
+
+void FollowDelimiter(const TSharedText* delimiter) { screenDelimiter.store(delimiter); }
+
+void UnfollowDelimiter(const TSharedText* delimiter) {
+  screenDelimiter.compare_exchange_strong(delimiter, nullptr);
+}
+
+char ScreenDecimalSeparator() {
+  const TSharedText* followed = screenDelimiter.load();
+  if (followed == nullptr) return DecimalSeparatorFor(',');
+  const std::string delimiter = followed->Get();
+  return DecimalSeparatorFor(delimiter.empty() ? ',' : delimiter.front());
+}
+
+bool ParseDecimal(std::string_view text, double& value, char otherSeparator) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  bool negative = false;
+  if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+    negative = text.front() == '-';
+    text.remove_prefix(1);
+  }
+  // The digits with '.' as the point, for std::from_chars, which reads the same whatever
+  // locale the process has set.
+  std::string clean;
+  clean.reserve(text.size());
+  bool digits = false, point = false;
+  for (const char c : text) {
+    if (c >= '0' && c <= '9') {
+      clean += c;
+      digits = true;
+    } else if ((c == '.' || c == otherSeparator) && !point) {
+      clean += '.';
+      point = true;
+    } else {
+      return false;
+    }
+  }
+  if (!digits) return false;
+  double v = 0.0;
+  const auto [end, ec] = std::from_chars(clean.data(), clean.data() + clean.size(), v,
+                                         std::chars_format::fixed);
+  if (ec != std::errc() || end != clean.data() + clean.size()) return false;
+  value = negative ? -v : v;
+  return true;
+}
+
+bool ParseDecimal(std::string_view text, double& value) {
+  return ParseDecimal(text, value, LocaleDecimalSeparator());
 }
 
 }  // namespace quirlo::acquisition

@@ -1,5 +1,7 @@
 #include "quirlo/acquisition/quirlo_core.h"
 
+#include "quirlo/acquisition/number_text.h"
+
 namespace quirlo::acquisition {
 
 namespace {
@@ -9,12 +11,14 @@ constexpr const char* kAppTitle = "QUIRLO";
 QuirloCore::QuirloCore(Dispatcher& dispatcher, UiService& ui, TCoreOptions options)
     : dispatcher_(dispatcher), ui_(ui), options_(options) {
   mcb_.SetDelimiter(&state_.Delimiter);
+  FollowDelimiter(&state_.Delimiter);  // numbers on screen follow the recording's delimiter
   calibration_.SetBoxCommands({[this](uint8_t mask) { mcb_.SendQuadratureMask(mask); },
                                [this](int index) { mcb_.ResetCount(index); }});
   SetComputationHooks({});
 }
 
 QuirloCore::~QuirloCore() {
+  UnfollowDelimiter(&state_.Delimiter);
   try {
     Shutdown();
   } catch (...) {

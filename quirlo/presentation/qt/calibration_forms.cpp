@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -191,19 +190,11 @@ QLineEdit* TCalibrationForm::NumberField(const char* name, QWidget* parent) {
   return e;
 }
 
-void TCalibrationForm::ShowNumber(QLineEdit* edit, double x) {
-  QString text = Q(NumberText(x));
-  const QString point = QLocale().decimalPoint();
-  if (point != ".") text.replace(".", point);
-  edit->setText(text);
-}
+// NumberText writes the screen's separator and ReadNumber takes '.' or the locale's, so
+// the fields need no translation of their own.
+void TCalibrationForm::ShowNumber(QLineEdit* edit, double x) { edit->setText(Q(NumberText(x))); }
 
-std::string TCalibrationForm::Typed(const QLineEdit* edit) {
-  QString text = edit->text();
-  const QString point = QLocale().decimalPoint();
-  if (point != ".") text.replace(point, ".");
-  return text.toStdString();
-}
+std::string TCalibrationForm::Typed(const QLineEdit* edit) { return edit->text().toStdString(); }
 
 void TCalibrationForm::Described(const std::string& description) {
   if (describe_) describe_(kind_, SelectedInput(), description);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 
+#include "quirlo/acquisition/number_text.h"
 #include "quirlo/presentation/channel_services.h"
 #include "quirlo/presentation/readout_rules.h"
 
@@ -100,7 +101,7 @@ void TDigitalSet::SetChannelUnits(const std::string& text) {
 }
 
 void TDigitalSet::ShowValue(double v) {
-  std::string text = FormatReadoutValue(v);
+  std::string text = FormatReadoutValue(v, acquisition::ScreenDecimalSeparator());
   if (text == valText_) return;
   val_->setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
   valText_ = std::move(text);

@@ -5,21 +5,19 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
 
+#include "quirlo/acquisition/number_text.h"
 #include "quirlo/presentation/qt/numedit.h"
 
 namespace quirlo::presentation {
 
 namespace {
 
-char DecimalSeparator() {
-  const QString point = QLocale().decimalPoint();
-  return point.size() == 1 && point[0].unicode() < 128 ? char(point[0].unicode()) : '.';
-}
+// The separator the readouts show: fields and readouts must agree.
+char DecimalSeparator() { return acquisition::ScreenDecimalSeparator(); }
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 

@@ -1,15 +1,14 @@
 #include "quirlo/presentation/qt/numedit.h"
 
-#include <QLocale>
 #include <QPalette>
+
+#include "quirlo/acquisition/number_text.h"
 
 namespace quirlo::presentation {
 
 namespace {
-char DecimalSeparator() {
-  const QString point = QLocale().decimalPoint();
-  return point.size() == 1 && point[0].unicode() < 128 ? char(point[0].unicode()) : '.';
-}
+// The separator the readouts show: fields and readouts must agree.
+char DecimalSeparator() { return acquisition::ScreenDecimalSeparator(); }
 }  // namespace
 
 TNumEdit::TNumEdit(QWidget* parent) : QLineEdit(parent) {

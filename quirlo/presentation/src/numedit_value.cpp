@@ -1,8 +1,10 @@
 #include "quirlo/presentation/numedit_value.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
+
+#include "quirlo/acquisition/number_text.h"
 
 namespace quirlo::presentation {
 
@@ -24,18 +26,22 @@ std::string FormatFixed(double x, int decimals, char decimalSeparator) {
   if (std::isinf(x)) return x > 0 ? "INF" : "-INF";
   decimals = std::clamp(decimals, 0, TNumEditValue::kMaxDecimals);
   char buf[400];  // 1e308 with 18 + 20 decimals fits in 350 characters
-  // printf rounds a value that lies exactly half-way to even ("0.03125" -> "0.0312"); numbers
-  // here round half away from zero. Twenty more digits show whether x is such a tie: a value
-  // near a tie differs from it within 17 significant digits.
-  std::snprintf(buf, sizeof buf, "%.*f", decimals + 20, x);
-  const std::string_view wide(buf);
+  // std::to_chars writes '.' whatever locale the process runs under (printf would follow a
+  // toolkit's setlocale) and, like printf, rounds a value that lies exactly half-way to even
+  // ("0.03125" -> "0.0312"); numbers here round half away from zero. Twenty more digits show
+  // whether x is such a tie: a value near a tie differs from it within 17 significant digits.
+  auto fixed = [&buf](double v, int digits) {
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, v, std::chars_format::fixed, digits);
+    *r.ptr = '\0';
+    return std::string_view(buf, static_cast<std::size_t>(r.ptr - buf));
+  };
+  const std::string_view wide = fixed(x, decimals + 20);
   const size_t point = wide.find('.');
   if (point != std::string_view::npos && wide[point + 1 + decimals] == '5' &&
       wide.find_first_not_of('0', point + 2 + decimals) == std::string_view::npos)
     x = std::nextafter(x, x < 0 ? -HUGE_VAL : HUGE_VAL);
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, x);
+  fixed(x, decimals);
   std::string s(buf);
-  // printf writes the C locale's '.', whatever the caller's separator is.
   for (char& c : s)
     if (c == '.') c = decimalSeparator;
   // "-0.000" reads badly in a readout; a value that rounds to zero shows without sign.
@@ -45,26 +51,11 @@ std::string FormatFixed(double x, int decimals, char decimalSeparator) {
 }
 
 std::optional<double> ParseNumber(std::string_view text, char decimalSeparator) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  std::string clean;
-  bool digits = false, separator = false;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if ((c == '-' || c == '+') && i == 0) {
-      clean += c;
-    } else if (c >= '0' && c <= '9') {
-      clean += c;
-      digits = true;
-    } else if ((c == '.' || c == decimalSeparator) && !separator) {
-      clean += '.';
-      separator = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!digits) return std::nullopt;
-  return std::strtod(clean.c_str(), nullptr);
+  // What the field shows, and what the user's locale writes, are both accepted.
+  double v = 0.0;
+  if (acquisition::ParseDecimal(text, v, decimalSeparator) || acquisition::ParseDecimal(text, v))
+    return v;
+  return std::nullopt;
 }
 
 void TNumEditValue::SetValue(double v) {

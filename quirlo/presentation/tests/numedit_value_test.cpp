@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <locale.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+
+#include "../../platform/tests/temp_dir.h"
+#include "../../platform/tests/test_locale.h"
+#include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::presentation {
 namespace {
@@ -91,6 +98,38 @@ TEST(QguiNumEditValue, TypedTextAndSeparator) {
   EXPECT_EQ(v.Value(), -3.25);
   v.SetValue(-0.001);
   EXPECT_EQ(v.Text(), "0.00");  // no "-0.00"
+}
+
+TEST(QguiNumEditValue, LocaleSeparatorIsReadWhateverTheFieldShows) {
+  SetLocaleDecimalSeparator(',');
+  TNumEditValue v;
+  v.SetDecimals(2);
+  EXPECT_TRUE(v.SetText("12,5", '.'));  // a comma delimiter made the field show '.'
+  EXPECT_EQ(v.Value(), 12.5);
+  EXPECT_FALSE(v.SetText("1,2.5", '.'));
+  SetLocaleDecimalSeparator('.');
+  EXPECT_FALSE(v.SetText("7,5", '.'));  // a point locale knows no comma
+  EXPECT_EQ(v.Value(), 12.5);
+  SetLocaleDecimalSeparator('\0');
+}
+
+// A windowed program runs under the process locale the toolkit set from the environment;
+// the field still writes the separator it is given and reads what it wrote.
+TEST(QguiNumEditValue, ProcessLocaleDoesNotChangeTheText) {
+  quirlo::testing::TempDir folder;
+  if (!quirlo::testing::MakeNumericLocale(folder.path(), "qt_COMMA", "<U002C>"))
+    GTEST_SKIP() << "localedef cannot make a test locale here";
+  const char* old = std::getenv("LOCPATH");
+  const std::string saved = old ? old : "";
+  ::setenv("LOCPATH", folder.path().c_str(), 1);
+  ASSERT_NE(::setlocale(LC_NUMERIC, "qt_COMMA"), nullptr);
+  EXPECT_EQ(FormatFixed(12.5, 2, '.'), "12.50");
+  EXPECT_EQ(FormatFixed(-0.0001, 2, '.'), "0.00");
+  EXPECT_EQ(FormatFixed(0.03125, 4, ';'), "0;0313");
+  EXPECT_EQ(ParseNumber("12.5", ','), 12.5);
+  ::setlocale(LC_NUMERIC, "C");
+  if (old) ::setenv("LOCPATH", saved.c_str(), 1);
+  else ::unsetenv("LOCPATH");
 }
 
 }  // namespace

@@ -6,6 +6,10 @@
 
 #include <vector>
 
+#include "quirlo/acquisition/acquisition_state.h"
+#include "quirlo/acquisition/number_text.h"
+#include "quirlo/platform/locale_numbers.h"
+
 namespace quirlo::presentation {
 namespace {
 
@@ -162,6 +166,38 @@ TEST_F(QguiResetValue, TextThatIsNotANumberChangesNothing) {
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0].text, "'12,x' is not a valid number.");
   EXPECT_EQ(calls[0].caption, "Reset Value");
+}
+
+// In a comma locale the field is shown with the separator the readouts use and takes a
+// number typed with either separator.
+TEST_F(QguiResetValue, CommaLocaleNumbersAreTakenAndShownLikeTheReadouts) {
+  struct CommaLocale {
+    acquisition::TSharedText delimiter{";"};
+    CommaLocale() {
+      SetLocaleDecimalSeparator(',');
+      acquisition::FollowDelimiter(&delimiter);
+    }
+    ~CommaLocale() {
+      acquisition::UnfollowDelimiter(&delimiter);
+      SetLocaleDecimalSeparator('\0');
+    }
+  } comma;
+
+  for (const char* typed : {"12,5", "12.5", " 12,50 "}) {
+    logic.OpenResetDialog(2);
+    logic.FieldEdited(typed);
+    ASSERT_TRUE(logic.Reset()) << typed;
+    EXPECT_EQ(logic.GetResetValue(), 12.5) << typed;
+  }
+  EXPECT_EQ(ui.CallCount(), 0u);
+  logic.OpenResetDialog(2);
+  EXPECT_EQ(logic.FieldText(), "12,50");
+  comma.delimiter.Set(",");  // the readouts switch to '.', so does the field
+  logic.OpenResetDialog(2);
+  EXPECT_EQ(logic.FieldText(), "12.50");
+  logic.FieldEdited("1,2,3");
+  EXPECT_FALSE(logic.Reset());
+  EXPECT_EQ(logic.GetResetValue(), 12.5);
 }
 
 // The sink over a real computation: channel 0 totals frequency input 3, channel 1 is a math

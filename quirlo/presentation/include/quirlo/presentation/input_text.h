@@ -11,9 +11,11 @@
 
 namespace quirlo::presentation {
 
-// x with the decimals a numeric field's AutoSet gives it.
+// x with the decimals a numeric field's AutoSet gives it, in the screen's decimal separator
+// (the one the readouts show).
 std::string NumberText(double x);
-// The number in a field's text; nothing when the text is not one.
+// The number in a field's text, written with '.' or the locale's separator; nothing when
+// the text is not one.
 std::optional<double> ReadNumber(std::string_view text);
 // "'<text>' is not a valid number."
 std::string NotANumberMessage(std::string_view text);

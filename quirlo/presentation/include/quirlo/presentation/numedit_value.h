@@ -21,7 +21,7 @@ int AutoSetDecimals(double x);
 std::string FormatFixed(double x, int decimals, char decimalSeparator = '.');
 
 // Reads a field's text back: optional blanks, a sign, digits with at most one separator
-// ('.' or the given one). Anything else, or an empty text, gives nothing.
+// ('.', the given one or the locale's). Anything else, or an empty text, gives nothing.
 std::optional<double> ParseNumber(std::string_view text, char decimalSeparator = '.');
 
 class TNumEditValue {
