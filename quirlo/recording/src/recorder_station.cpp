@@ -5,6 +5,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "quirlo/acquisition/number_text.h"
 #include "quirlo/platform/user_settings.h"
 
 namespace quirlo::recording {
@@ -89,6 +90,7 @@ TRecorderStation::TRecorderStation(acquisition::TAcquisitionState& state, TSaver
   h.publishItem = [this](std::string_view line) { feed_.SetItem(kLiveItem, std::string(line)); };
   h.sendLiveLine = [this](std::string_view line) { tcp_.Send(line); };
   h.message = [this](const std::string& text) { Message(text); };
+  h.decimalSeparator = [](char delimiter) { return acquisition::DecimalSeparatorFor(delimiter); };
   h.userSetting = [this](const std::string& name, const std::string& value) {
     if (!UserSettings().WriteString(kDatabaseSettingsSection, name, value)) {
       Message("Cannot write " + name + " to " + UserSettingsPath().string());

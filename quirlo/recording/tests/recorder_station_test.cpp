@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "../../platform/tests/temp_dir.h"
+#include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::recording {
 namespace {
@@ -124,6 +125,30 @@ TEST_F(qrec_Station, TakenPortCostsOneMessageAndTheRunGoesOn) {
   EXPECT_EQ(acq_.StatusText.Get(1), "untitled.csv");
   EXPECT_TRUE(second.Append("missing"));  // a missing file is recorded anew
   EXPECT_EQ(acq_.StatusText.Get(0), "Recorder: RECORDING");
+}
+
+TEST_F(qrec_Station, NumbersTakeTheLocalesSeparatorUnlessItIsTheDelimiter) {
+  SetLocaleDecimalSeparator(',');
+  TRecorderLaunch launch;
+  launch.tcpPort = 0;
+  TRecorderStation station(acq_, saver_, dispatcher_, ui_, launch, dir_.path());
+  station.Startup();
+  {
+    std::lock_guard lock(acq_.AcquisitionLock);
+    acq_.ChannelValue.Set(0, 12.5);
+  }
+  std::string lines;
+  for (const char* delimiter : {";", ","}) {
+    acq_.Delimiter.Set(delimiter);
+    ASSERT_TRUE(station.Record(std::string("sep") + delimiter));
+    station.Recorder()->RecordTick();
+    station.Stop();
+    const std::string bytes =
+        quirlo::testing::ReadFileBytes(dir_.path() / (std::string("sep") + delimiter + ".csv"));
+    lines += bytes.substr(bytes.rfind("\r\n", bytes.size() - 3) + 2, 15) + "|";
+  }
+  SetLocaleDecimalSeparator('\0');
+  EXPECT_EQ(lines.substr(8, 7) + lines.substr(24, 7), ";12,50;,12.50,") << lines;
 }
 
 TEST(qrec_RecorderOptions, TakenFromTheCommandLine) {
