@@ -73,6 +73,14 @@ void TRecordWriter::Stop() {
   thread_.join();
   std::unique_lock lock(mutex_);
   WriteOnce(lock);  // the last word: whatever arrived while the thread ended
+  std::size_t lost = 0;
+  for (const Batch& batch : batches_) lost += batch.lines;
+  if (lost > 0) {
+    const std::string file = batches_.front().file.string();
+    lock.unlock();
+    Report("Recorder: " + std::to_string(lost) + " recorded lines could not be written to " +
+           file + " before the program ended.");
+  }
 }
 
 bool TRecordWriter::AddLine(const std::filesystem::path& file, std::string_view line) {

@@ -126,6 +126,25 @@ TEST(qrec_RecordWriter, FullBufferDropsNewLinesAndCountsThemOnRecovery) {
   EXPECT_NE(messages[1].find("8 lines were lost"), std::string::npos);
 }
 
+TEST(qrec_RecordWriter, LinesThatCannotBeWrittenAtTheEndAreReportedLost) {
+  std::vector<std::string> messages;
+  TRecordWriter::Options options;
+  options.append = [](const std::filesystem::path&, std::string_view, std::string* e) {
+    *e = "no space left on device";
+    return false;
+  };
+  options.message = [&](const std::string& m) { messages.push_back(m); };
+  TRecordWriter writer(options);
+  writer.Start();
+  for (int i = 0; i < 3; ++i) writer.AddLine("/x/run.csv", "line");
+  writer.Stop();
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_NE(messages[0].find("no space left"), std::string::npos) << messages[0];
+  EXPECT_NE(messages[1].find("3 recorded lines could not be written to /x/run.csv"),
+            std::string::npos)
+      << messages[1];
+}
+
 TEST(qrec_RecordWriter, ALoneLineIsWrittenWithinASecondOrSo) {
   quirlo::testing::TempDir dir;
   const auto file = dir.path() / "hourly.csv";

@@ -64,7 +64,8 @@ class TRecordWriter {
   TRecordWriter& operator=(const TRecordWriter&) = delete;
 
   void Start();
-  // Writes what is waiting (one attempt) and ends the thread.
+  // Writes what is waiting (one attempt) and ends the thread; lines that still cannot be
+  // written are reported as lost.
   void Stop();
 
   // Queues one line (without its CR LF) for `file`. False when the buffer is full and the
