@@ -141,6 +141,7 @@ TEST_F(qrec_Station, NumbersTakeTheLocalesSeparatorUnlessItIsTheDelimiter) {
   for (const char* delimiter : {";", ","}) {
     acq_.Delimiter.Set(delimiter);
     ASSERT_TRUE(station.Record(std::string("sep") + delimiter));
+    std::this_thread::sleep_for(2ms);  // a tick in the same millisecond as the last is skipped
     station.Recorder()->RecordTick();
     station.Stop();
     const std::string bytes =
