@@ -49,6 +49,8 @@ class TSplashForm;
 class TQuirloApp {
  public:
   struct Options {
+    Options(std::optional<int> boxPort = {}, recording::TRecorderLaunch recorderLaunch = {})
+        : port(boxPort), recorder(std::move(recorderLaunch)) {}
     std::optional<int> port;  // box port COMn; unset: the core's default
     recording::TRecorderLaunch recorder;  // --record, --interval, --tcp-port, ...
   };
