@@ -38,10 +38,9 @@ bool AppendLinesToFile(const std::filesystem::path& file, std::string_view text,
     done += static_cast<std::size_t>(n);
   }
   if (err == 0 && ::fdatasync(fd) != 0) err = errno;
-  if (err != 0 && sized) {
-    // Cut back a partial write: the file keeps whole lines, and the retry writes them all.
-    if (::ftruncate(fd, st.st_size) != 0) { /* the retry's lines follow a torn one */ }
-  }
+  // Cut back a partial write: the file keeps whole lines, and the retry writes them all. (If
+  // even that fails, the next Append of this file cuts the torn line.)
+  if (err != 0 && sized) (void)::ftruncate(fd, st.st_size);
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     if (error) *error = ErrnoText("cannot write to", file, err);
