@@ -6,7 +6,8 @@
 # pseudo-terminal whose far side appends every line to build/demo-home/serial-out.log.
 # Quirlo opens its window when a display is available, its readouts following the 24 channel
 # values, and runs headless otherwise (it then prints the status line and the 24 channel values
-# once a second, written as the readouts show them). A new demo folder gets calibrated inputs
+# once a second, written as the readouts show them) and records to Data/demo.csv of the demo
+# folder ("Record"/"Stop" do it in the window). A new demo folder gets calibrated inputs
 # and channels 1-24 assigned to the inputs, their totals and math channels. Ctrl-C ends both
 # with the normal shut-down. DEMO_SECONDS=N stops after N seconds; DEMO_HEADLESS=1 forces the
 # console.
@@ -106,6 +107,7 @@ fi
 args=(--home "$home" --port 3)
 [ -n "${DEMO_SECONDS:-}" ] && args+=(--seconds "$DEMO_SECONDS")
 if [ -n "${DEMO_HEADLESS:-}" ] || { [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; }; then
-  args=(--headless "${args[@]}")
+  args=(--headless "${args[@]}" --record demo.csv)
+  echo "demo: recording to $home/Data/demo.csv; follow the live line with: nc 127.0.0.1 9000"
 fi
 "$bin/quirlo" "${args[@]}"

@@ -21,6 +21,7 @@
 #include "quirlo/presentation/qt/quirlo_app.h"
 #include "quirlo/presentation/readout_rules.h"
 #include "quirlo/presentation/splash_texts.h"
+#include "quirlo/recording/recorder_station.h"
 
 namespace {
 
@@ -35,18 +36,22 @@ int RunWindows(int argc, char** argv) {
   InitProgramFolder(argc, argv);
   QApplication qapp(argc, argv);
   qapp.setApplicationName(QString::fromUtf8(kApplicationTitle.data()));
+  recording::TRecorderLaunch recorder;
+  std::string recorderError;
+  const bool recorderOk = recording::TakeRecorderOptions(argc, argv, recorder, &recorderError);
   const TWindowOptions options = ParseWindowOptions(argc, argv);
-  if (!options.error.empty()) {
-    std::cerr << "quirlo: " << options.error << "\n"
+  if (!recorderOk || !options.error.empty()) {
+    std::cerr << "quirlo: " << (recorderOk ? options.error : recorderError) << "\n"
               << "usage: quirlo [--headless] [--home DIR] [--port N] [--seconds N] [--simulator]"
-                 " [--demo]\n";
+                 " [--demo]\n             "
+              << recording::kRecorderUsage << "\n";
     return 2;
   }
 
   // The dispatcher outlives the program it carries work to.
   TQtDispatcher dispatcher;
   TQtUiService ui;
-  TQuirloApp app(dispatcher, ui, {options.port});
+  TQuirloApp app(dispatcher, ui, {options.port, recorder});
   try {
     app.Start();
   } catch (const std::exception& e) {

@@ -5,19 +5,27 @@
 // the shut-down runs on the main thread exactly as when the main window closes.
 #include "quirlo/app/headless.h"
 
+#include <poll.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <deque>
 #include <iostream>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "quirlo/acquisition/quirlo_core.h"
 #include "quirlo/platform/program_folder.h"
+#include "quirlo/recording/recorder_station.h"
 
 namespace quirlo::app {
 
@@ -32,8 +40,9 @@ struct HeadlessOptions {
   bool demo = false;
 };
 
-constexpr const char* kUsage =
-    "usage: quirlo-headless [--home DIR] [--seconds N] [--port N] [--simulator] [--demo]\n";
+const std::string kUsage = std::string("usage: quirlo-headless [--home DIR] [--seconds N] ") +
+                           "[--port N] [--simulator] [--demo]\n       " +
+                           recording::kRecorderUsage + "\n";
 
 bool ParseNumber(const char* text, long& out) {
   char* end = nullptr;
@@ -91,6 +100,92 @@ std::string SixDigits(double v) {
   return number;
 }
 
+// The recorder's commands from stdin, one a line: "record FILE", "append FILE", "stop",
+// "tag TEXT". A thread reads them and the main loop runs them. End of input, a read error, or
+// a terminal of which the program is not the foreground job ends the commands, not the run.
+class TConsoleCommands {
+ public:
+  TConsoleCommands() {
+    // A background job reading its terminal would be stopped by SIGTTIN; ignored, the read
+    // fails instead and the commands end.
+    ::signal(SIGTTIN, SIG_IGN);
+    if (::isatty(0) && ::tcgetpgrp(0) != ::getpgrp()) return;
+    reader_ = std::thread([this] { Read(); });
+  }
+  ~TConsoleCommands() {
+    quit_ = true;
+    if (reader_.joinable()) reader_.join();
+  }
+
+  std::vector<std::string> Take() {
+    std::lock_guard lock(mutex_);
+    std::vector<std::string> lines(lines_.begin(), lines_.end());
+    lines_.clear();
+    return lines;
+  }
+
+ private:
+  void Read() {
+    std::string pending;
+    char buf[512];
+    while (!quit_) {
+      pollfd p{0, POLLIN, 0};
+      const int ready = ::poll(&p, 1, 100);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready < 0) return;
+      if (ready == 0) continue;
+      const ssize_t n = ::read(0, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      pending.append(buf, static_cast<std::size_t>(n));
+      for (auto end = pending.find('\n'); end != std::string::npos; end = pending.find('\n')) {
+        std::string line = pending.substr(0, end);
+        pending.erase(0, end + 1);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::move(line));
+      }
+    }
+    if (!pending.empty()) {
+      std::lock_guard lock(mutex_);
+      lines_.push_back(pending);
+    }
+  }
+
+  std::atomic<bool> quit_{false};
+  std::mutex mutex_;
+  std::deque<std::string> lines_;
+  std::thread reader_;
+};
+
+void RunConsoleCommand(const std::string& line, recording::TRecorderStation& station) {
+  const auto space = line.find(' ');
+  const std::string verb = line.substr(0, space);
+  const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+  if (verb == "record" && !rest.empty()) {
+    station.Record(rest);
+  } else if (verb == "append" && !rest.empty()) {
+    station.Append(rest);
+  } else if (verb == "stop" && rest.empty()) {
+    station.Stop();
+  } else if (verb == "tag" && !rest.empty()) {
+    station.Tag(rest);
+  } else if (!line.empty()) {
+    std::cerr << "quirlo: unknown command \"" << line
+              << "\" (record FILE, append FILE, stop, tag TEXT)\n";
+  }
+}
+
+// The recorder's header names and units come from the channel table.
+void HandNamesToRecorder(QuirloCore& core, recording::TRecordBufferForm& recorder) {
+  std::lock_guard lock(core.State().AcquisitionLock);
+  const TChannelTable& table = core.State().Table;
+  for (int i = 0; i < kChannelCount; ++i) {
+    recorder.SetRecordedName(i, std::string(table[i].Name, ::strnlen(table[i].Name, kChannelTextSize)));
+    recorder.SetRecordedUnits(i, std::string(table[i].Units, ::strnlen(table[i].Units, kChannelTextSize)));
+  }
+}
+
 void PrintSecond(QuirloCore& core, const TValueFormatter& formatValue) {
   const auto texts = core.State().StatusText.GetAll();
   const auto values = core.State().ChannelValue.Snapshot();
@@ -122,6 +217,12 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
   args.push_back(nullptr);
   int count = argc;
   InitProgramFolder(count, args.data());
+  recording::TRecorderLaunch launch;
+  std::string error;
+  if (!recording::TakeRecorderOptions(count, args.data(), launch, &error)) {
+    std::cerr << "quirlo: " << error << "\n" << kUsage;
+    return 2;
+  }
   HeadlessOptions options;
   if (!ParseOptions(count, args.data(), options)) return 2;
 
@@ -139,8 +240,15 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
     TCoreOptions coreOptions;
     coreOptions.daqPort = options.port;
     QuirloCore core(dispatcher, ui, coreOptions);
+    const auto splash = [](const std::string& text) { std::cerr << text << "\n"; };
+    std::unique_ptr<recording::TRecorderStation> recorder;
     try {
-      core.Startup([](const std::string& text) { std::cerr << text << "\n"; });
+      recorder = std::make_unique<recording::TRecorderStation>(
+          core.State(), core.Saver(), dispatcher, ui, launch, core.DataFolder());
+      recorder->Startup(splash);
+      core.Startup(splash);
+      HandNamesToRecorder(core, *recorder->Recorder());
+      core.TimerHooks().publishLiveLine = [r = recorder->Recorder()] { r->PublishLiveLine(); };
     } catch (const std::exception& e) {
       std::cerr << "QUIRLO: " << e.what() << "\n";
       exitCode = 1;
@@ -149,11 +257,14 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
       core.StartMasterTimer();
       if (options.simulator) core.SetSimulator(true);
       if (options.demo) core.SetDemo(true);
+      recorder->StartCommandLineRecording();
+      TConsoleCommands commands;
 
       using Clock = std::chrono::steady_clock;
       const auto start = Clock::now();
       auto nextSecond = start + std::chrono::seconds(1);
       for (;;) {
+        for (const auto& line : commands.Take()) RunConsoleCommand(line, *recorder);
         dispatcher.RunPending();
         const auto now = Clock::now();
         if (now >= nextSecond) {
@@ -165,6 +276,7 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
         timespec wait{0, 100'000'000};  // 100 ms: runs posted work promptly
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
       }
+      recorder->Shutdown(splash);
       core.Shutdown();
       dispatcher.RunPending();
       PrintSerialCounters(core);

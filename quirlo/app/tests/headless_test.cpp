@@ -29,17 +29,21 @@ struct RunResult {
 };
 
 // Runs the headless program; with `signalAfterFirstSecond` it is sent that signal once
-// it has printed its first status line.
-// With `withStderr`, the output holds stderr as well.
+// it has printed its first status line. With `withStderr`, the output holds stderr as well.
+// With `input` its stdin is a pipe that carries the input and then ends.
 RunResult RunHeadlessProgram(std::vector<std::string> args, int signalAfterFirstSecond = 0,
-                             bool withStderr = false) {
+                             bool withStderr = false, const std::string* input = nullptr) {
   int pipeFds[2];
-  if (::pipe(pipeFds) != 0) return {};
+  int inFds[2];
+  if (::pipe(pipeFds) != 0 || ::pipe(inFds) != 0) return {};
   const pid_t child = ::fork();
   if (child == 0) {
     ::dup2(pipeFds[1], 1);
     if (withStderr) ::dup2(pipeFds[1], 2);
     ::close(pipeFds[0]);
+    if (input) ::dup2(inFds[0], 0);
+    ::close(inFds[0]);
+    ::close(inFds[1]);
     std::vector<char*> argv;
     std::string exe = QUIRLO_HEADLESS_EXE;
     argv.push_back(exe.data());
@@ -49,6 +53,11 @@ RunResult RunHeadlessProgram(std::vector<std::string> args, int signalAfterFirst
     ::_exit(127);
   }
   ::close(pipeFds[1]);
+  ::close(inFds[0]);
+  if (input && ::write(inFds[1], input->data(), input->size()) != static_cast<ssize_t>(input->size())) {
+    ADD_FAILURE() << "cannot write the program's input";
+  }
+  ::close(inFds[1]);
   RunResult result;
   char buf[4096];
   bool signalled = false;
@@ -145,4 +154,49 @@ TEST(qapp_Headless, PrintsTheSerialInputCountsAtExit) {
   EXPECT_GT(taken, 5) << r.out;
   EXPECT_GT(bad, 5) << r.out;
   EXPECT_EQ(r.out.find("serial input 2"), std::string::npos) << r.out;
+}
+
+// Lines of a recorded file without their CR LF.
+std::vector<std::string> CsvLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0, end; (end = bytes.find("\r\n", start)) != std::string::npos;
+       start = end + 2) {
+    lines.push_back(bytes.substr(start, end - start));
+  }
+  return lines;
+}
+
+TEST(qapp_Headless, RecordsFromTheCommandLineAndTakesCommandsFromStdin) {
+  TempDir home;
+  const std::string input = "tag hello\nstop\nfrobnicate\nappend demo\n";
+  const RunResult r = RunHeadlessProgram({"--home", home.path().string(), "--seconds", "2",
+                                          "--port", "0", "--tcp-port", "0", "--record", "demo",
+                                          "--interval", "100"},
+                                         0, false, &input);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  // The input ended at once; the run went on to its end.
+  EXPECT_EQ(Count(r.out, "status: Recorder: APPENDING | " + (home.path() / "Data" / "demo.csv").string()),
+            2u) << r.out;
+  const std::string bytes = ReadFileBytes(home.path() / "Data" / "demo.csv");
+  ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+  const auto lines = CsvLines(bytes);
+  ASSERT_GE(lines.size(), 10u) << bytes;
+  EXPECT_EQ(lines[0].substr(0, 15), "Time,Channel 1,");
+  EXPECT_EQ(lines[1].substr(0, 19), "HH:MM:SS.sss,Units,");
+  // The tag came before the first line: it waited for the appended part's first line.
+  EXPECT_EQ(Count(bytes, ",hello\r\n"), 1u);
+  for (std::size_t i = 2; i < lines.size(); ++i) {
+    EXPECT_EQ(Count(lines[i], ","), lines[i].find("hello") == std::string::npos ? 24u : 25u)
+        << lines[i];
+    EXPECT_EQ(lines[i].size() > 12 && lines[i][8] == '.', true) << lines[i];
+  }
+  // --interval is kept like the dialog's choice.
+  EXPECT_EQ(ReadFileBytes(home.path() / "rbuffer" / "record_buffer.txt"),
+            std::string("\x64\x00\x00\x00", 4));
+}
+
+TEST(qapp_Headless, BadRecorderOptionsAreRefused) {
+  EXPECT_EQ(RunHeadlessProgram({"--interval", "5"}).exitCode, 2);
+  EXPECT_EQ(RunHeadlessProgram({"--tcp-port", "70000"}).exitCode, 2);
+  EXPECT_EQ(RunHeadlessProgram({"--record"}).exitCode, 2);
 }

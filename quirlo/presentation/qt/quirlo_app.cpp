@@ -16,8 +16,10 @@
 #include "quirlo/presentation/qt/math_forms.h"
 #include "quirlo/presentation/qt/serial_forms.h"
 #include "quirlo/presentation/qt/setup_form.h"
+#include "quirlo/presentation/qt/recorder_forms.h"
 #include "quirlo/presentation/qt/splash_form.h"
 #include "quirlo/presentation/reset_value.h"
+#include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::presentation {
 
@@ -77,6 +79,7 @@ acquisition::TCoreOptions CoreOptions(const TQuirloApp::Options& options) {
 TQuirloApp::TQuirloApp(Dispatcher& dispatcher, UiService& ui, Options options)
     : dispatcher_(dispatcher),
       ui_(ui),
+      options_(options),
       splash_(ShowSplash()),
       link_(std::make_unique<TForwardingLink>()),
       core_(dispatcher, ui, CoreOptions(options)) {
@@ -120,6 +123,7 @@ void TQuirloApp::Start() {
     hub_ = std::make_unique<TDisplayBufferForm>(core_.State(), *mainForm_, ui_, core_.Saver(),
                                                 splash_.get());
     link_->Attach(&hub_->Logic());
+    MakeRecorder(showStatus);
     ConnectMainWindow();
     // Loading the channel table broadcasts the names and units: they reach the readouts
     // and the Reset Channels dialog through the hub.
@@ -138,6 +142,48 @@ void TQuirloApp::Start() {
   // master timer is the last to start.
   hub_->Logic().SetRunning(true);
   core_.StartMasterTimer();
+  recorder_->StartCommandLineRecording();
+}
+
+void TQuirloApp::MakeRecorder(const std::function<void(const std::string&)>& splash) {
+  TDisplayBufferLogic& hub = hub_->Logic();
+  recording::TRecorderStation::Hooks hooks;
+  hooks.broadcastRecording = [&hub](bool on) { hub.BroadcastRecording(on); };
+  hooks.showIntervalDialog = [this] {
+    if (recordTimerForm_) recordTimerForm_->ShowIntervalDialog();
+  };
+  recorder_ = std::make_unique<recording::TRecorderStation>(
+      core_.State(), core_.Saver(), dispatcher_, ui_, options_.recorder, core_.DataFolder(),
+      std::move(hooks));
+  const std::shared_ptr<recording::TRecordBufferForm>& recorder = recorder_->Recorder();
+  // Names and units broadcast while the core loads the table reach the file header.
+  hub.GetHooks().recorderName = [recorder](int i, const std::string& t) {
+    recorder->SetRecordedName(i, t);
+  };
+  hub.GetHooks().recorderUnits = [recorder](int i, const std::string& t) {
+    recorder->SetRecordedUnits(i, t);
+  };
+  core_.TimerHooks().publishLiveLine = [recorder] { recorder->PublishLiveLine(); };
+  recorder_->Startup(splash);
+  TMainHooks& commands = mainForm_->Commands().Hooks();
+  commands.recordNew = [recorder](const std::string& path) {
+    return recorder->RecorderCommand(recording::kRecordNew, path);
+  };
+  commands.recordAppend = [recorder](const std::string& path) {
+    return recorder->RecorderCommand(recording::kRecordAppend, path);
+  };
+  commands.recordStop = [recorder] { recorder->RecorderCommand(recording::kRecordStop); };
+  commands.recordTag = [recorder](const std::string& text) { recorder->AddTag(text); };
+  // The interval dialog and "&Delimiters...".
+  recordTimerLogic_ = std::make_unique<TRecordTimerLogic>(*recorder);
+  recordTimerForm_ = std::make_unique<TRecordTimerForm>(*recordTimerLogic_, mainForm_.get());
+  delimiterIni_ = std::make_unique<TiniSettings>();
+  delimiterLogic_ = std::make_unique<TDelimiterLogic>(core_.State().Delimiter, *delimiterIni_,
+                                                      ui_, [] { return LocaleDecimalSeparator(); });
+  delimiterForm_ = std::make_unique<TDelimiterFrm>(*delimiterLogic_, mainForm_.get());
+  mainForm_->SetCommandHook("EditDelimiters", [this] {
+    if (delimiterForm_) delimiterForm_->ShowDelimiterDialog();
+  });
 }
 
 void TQuirloApp::ConnectMainWindow() {
@@ -221,6 +267,13 @@ void TQuirloApp::BuildSetupDiagram() {
         [caller] { caller->show(); }, Qt::SingleShotConnection);
     hub_->Logic().ShowTimers();
   });
+  diagram.SetOpener(TSetupTarget::Recorder, [this](QWidget* caller) {
+    if (!recordTimerForm_ || !recorder_) return;
+    QObject::connect(
+        recordTimerForm_.get(), &QDialog::finished, caller, [caller] { caller->show(); },
+        Qt::SingleShotConnection);
+    recorder_->Recorder()->ShowIntervalDialog();
+  });
   diagram.SetOpener(TSetupTarget::SerialOutput, [this](QWidget* caller) {
     serialForms_->SerOutForm().ShowSerialOutput(caller);
   });
@@ -253,6 +306,21 @@ void TQuirloApp::Shutdown() {
   setupForm_.reset();
   mathForm_.reset();
   inputDialogs_.reset();
+  // The recorder writes its last lines and keeps its interval record; it no longer reports
+  // to the hub, which goes next.
+  if (recorder_) recorder_->Shutdown();
+  delimiterForm_.reset();
+  recordTimerForm_.reset();
+  if (hub_) {
+    hub_->Logic().GetHooks().recorderName = {};
+    hub_->Logic().GetHooks().recorderUnits = {};
+  }
+  if (mainForm_) {
+    TMainHooks& commands = mainForm_->Commands().Hooks();
+    commands.recordNew = commands.recordAppend = {};
+    commands.recordStop = {};
+    commands.recordTag = {};
+  }
   // Names broadcast from here on (the core puts demonstration names back as it saves the
   // table) lead nowhere.
   link_->Attach(nullptr);
@@ -267,6 +335,7 @@ void TQuirloApp::Shutdown() {
   resetChannels_.reset();
   mainForm_.reset();
   core_.Shutdown();
+  recorder_.reset();
   splash_->hide();
 }
 

@@ -74,6 +74,7 @@ TEST_F(QguiSetupForm, EveryShapeAndLinkOpensItsDialogAndReturns) {
 
   const std::map<TSetupTarget, QString> titles = {
       {TSetupTarget::AssignChannels, "QUIRLO - Assign Data Channels"},
+      {TSetupTarget::Recorder, "QUIRLO - Record Timer"},
       {TSetupTarget::SerialOutput, "QUIRLO - Serial Output Setup"},
       {TSetupTarget::SerialInput, "Serial Input Settings"},
   };
@@ -81,7 +82,7 @@ TEST_F(QguiSetupForm, EveryShapeAndLinkOpensItsDialogAndReturns) {
   for (int i = 0; i < static_cast<int>(SetupItems().size()); ++i) {
     const TSetupItem& item = SetupItems()[static_cast<std::size_t>(i)];
     SCOPED_TRACE(item.text);
-    if (item.target == TSetupTarget::Exit || item.target == TSetupTarget::Recorder) continue;
+    if (item.target == TSetupTarget::Exit) continue;
     if (item.isShape) {
       MoveTo(canvas, canvas.ShapeRect(i).center());
       EXPECT_EQ(canvas.cursor().shape(), Qt::PointingHandCursor);

@@ -14,6 +14,7 @@
 
 #include "quirlo/platform/ui_service.h"
 #include "quirlo/presentation/recording_captions.h"
+#include "quirlo/recording/recorder.h"
 
 namespace quirlo::presentation {
 
@@ -22,10 +23,11 @@ inline constexpr const char* kSavedSettingsFolder = "Saved Settings";
 inline constexpr const char* kReplaySettingsFile = "temp.rcf";
 inline constexpr const char* kHelpFile = "Help/QUIRLO Help.chm";
 
-inline constexpr const char* kRecorderStopped = "Recorder: STOPPED";
-inline constexpr const char* kRecorderRecording = "Recorder: RECORDING";
-inline constexpr const char* kRecorderAppending = "Recorder: APPENDING";
-inline constexpr const char* kUntitledFile = "untitled.csv";
+// The recorder's status texts are the recorder's own (the headless program sets them too).
+using recording::kRecorderAppending;
+using recording::kRecorderRecording;
+using recording::kRecorderStopped;
+using recording::kUntitledFile;
 
 // What the commands need from the window itself.
 class TMainView {

@@ -3,7 +3,7 @@
 // The program and its end-to-end tests build the same thing, so it is built here once:
 //
 //   splash, acquisition core, reset value and channel assignment logic   (constructor)
-//   main window, Reset Channels dialog, display hub, core start-up        (Start)
+//   main window, Reset Channels dialog, display hub, recorder, core start-up   (Start)
 //   the main window on screen, input dialogs, math editor, channel set-up, serial
 //   dialogs and the setup diagram
 //   the display ticks, then the master timer
@@ -27,10 +27,15 @@
 #include "quirlo/platform/dispatcher.h"
 #include "quirlo/platform/ui_service.h"
 #include "quirlo/presentation/channel_services.h"
+#include "quirlo/recording/recorder_station.h"
 
 namespace quirlo::presentation {
 
 class TChannelForm;
+class TDelimiterFrm;
+class TDelimiterLogic;
+class TRecordTimerForm;
+class TRecordTimerLogic;
 class TChannelSetupForm;
 class TChannelSetupLogic;
 class TComputationResets;
@@ -47,7 +52,10 @@ class TSplashForm;
 class TQuirloApp {
  public:
   struct Options {
+    Options(std::optional<int> boxPort = {}, recording::TRecorderLaunch recorderLaunch = {})
+        : port(boxPort), recorder(std::move(recorderLaunch)) {}
     std::optional<int> port;  // box port COMn for this run; unset: the saved DaqPort
+    recording::TRecorderLaunch recorder;  // --record, --interval, --tcp-port, ...
   };
 
   // Shows the splash window and makes the acquisition core and the logic that must exist
@@ -74,16 +82,19 @@ class TQuirloApp {
   // The setup diagram ("Setup") and the serial dialogs it leads to.
   TSetupForm* SetupDiagram() const { return setupDiagram_.get(); }
   TSerialFormSet* SerialForms() const { return serialForms_.get(); }
+  recording::TRecorderStation* Recorder() const { return recorder_.get(); }
 
  private:
   class TForwardingLink;
 
   void ConnectMainWindow();
+  void MakeRecorder(const std::function<void(const std::string&)>& splash);
   void BuildDialogs();
   void BuildSetupDiagram();
 
   Dispatcher& dispatcher_;
   UiService& ui_;
+  Options options_;
   std::unique_ptr<TSplashForm> splash_;
   std::unique_ptr<TForwardingLink> link_;
   acquisition::QuirloCore core_;
@@ -103,6 +114,14 @@ class TQuirloApp {
   std::unique_ptr<TChannelSetupForm> setupForm_;
   std::unique_ptr<TSerialFormSet> serialForms_;
   std::unique_ptr<TSetupForm> setupDiagram_;
+  // Made after the hub, before the core starts; it goes after the core has stopped its
+  // timers, whose live-line hook holds the recorder.
+  std::unique_ptr<recording::TRecorderStation> recorder_;
+  std::unique_ptr<TRecordTimerLogic> recordTimerLogic_;
+  std::unique_ptr<TRecordTimerForm> recordTimerForm_;
+  std::unique_ptr<TiniSettings> delimiterIni_;
+  std::unique_ptr<TDelimiterLogic> delimiterLogic_;
+  std::unique_ptr<TDelimiterFrm> delimiterForm_;
   bool shutDown_ = false;
 };
 

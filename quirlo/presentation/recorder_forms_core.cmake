@@ -1,0 +1,11 @@
+# The recorder's interval and delimiter dialogs: their logic without widgets.
+target_sources(quirlo_presentation_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/src/recorder_dialogs.cpp
+)
+
+if(BUILD_TESTING)
+  project_add_test(qgui_recorder_dialogs_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/recorder_dialogs_test.cpp
+    LIBS quirlo_presentation_core)
+  set_target_properties(qgui_recorder_dialogs_test PROPERTIES AUTOMOC OFF)
+endif()
