@@ -29,10 +29,12 @@ namespace quirlo::presentation {
 
 using TStatusTexts = std::array<std::string, 4>;
 
-// One point of a saved file's series: x is the line's date-time (days), y the value.
+// One point of a saved file's series: x is the line's date-time (days), y the value; the
+// label is the line's event tag ("" for none), which graphing the file turns into a tag.
 struct TSeriesPoint {
   double x = 0.0;
   double y = 0.0;
+  std::string label;
 };
 using TSavedSeries = std::array<std::vector<TSeriesPoint>, acquisition::kChannelCount>;
 
