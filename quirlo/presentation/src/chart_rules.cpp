@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace quirlo::presentation {
 
@@ -66,6 +67,16 @@ std::string WithoutLineBreak(std::string text) {
 }
 
 }  // namespace
+
+double LocalDateTimeNow() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  ::localtime_r(&ts.tv_sec, &local);
+  // Days of the Unix epoch after 1899-12-30: 25569.
+  const double seconds = double(ts.tv_sec + local.tm_gmtoff) + ts.tv_nsec / 1e9;
+  return 25569.0 + seconds / 86400.0;
+}
 
 int32_t TagColor(int number) { return kTagPalette[((number % 10) + 10) % 10]; }
 
@@ -452,6 +463,7 @@ void TChartLogic::SetHold(bool on) {
   if (on == hold_) return;
   hold_ = on;
   if (!on) {
+    if (zoomed_ || scrolled_) SetRange(heldLo_, heldHi_);
     if (zoomed_) UndoZoom();
     if (scrolled_) {
       // Back to the stored vertical axes (the time axis follows the samples again).
@@ -464,6 +476,10 @@ void TChartLogic::SetHold(bool on) {
 }
 
 void TChartLogic::Zoom() {
+  if (!zoomed_ && !scrolled_) {
+    heldLo_ = plot_.BottomMin();
+    heldHi_ = plot_.BottomMax();
+  }
   if (!zoomed_) {
     for (int s = 0; s < kChartSeriesCount; ++s) {
       TSeriesCfg& series = look_.Series[s];
@@ -480,6 +496,7 @@ void TChartLogic::Zoom() {
 }
 
 void TChartLogic::UndoZoom() {
+  if (zoomed_ && hold_) SetRange(heldLo_, heldHi_);
   if (zoomed_) {
     for (int s = 0; s < kChartSeriesCount; ++s) {
       TSeriesCfg& series = look_.Series[s];
@@ -495,6 +512,10 @@ void TChartLogic::UndoZoom() {
 }
 
 void TChartLogic::MouseScroll() {
+  if (!zoomed_ && !scrolled_) {
+    heldLo_ = plot_.BottomMin();
+    heldHi_ = plot_.BottomMax();
+  }
   SetHold(true);
   scrolled_ = true;
 }

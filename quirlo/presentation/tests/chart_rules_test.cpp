@@ -316,7 +316,9 @@ TEST(ChartRulesTest, ZoomShowsMarkersAndUndoRestoresThem) {
   f.cfg.Series[1].MarkerStyle = 6;
   f.cfg.Series[2].Type = kTypeBar;
   f.chart->ApplySettings();
+  const double lo = f.plot.lo, hi = f.plot.hi;
   f.chart->Zoom();
+  f.plot.SetBottomRange(lo + 0.00001, lo + 0.00002);  // what the zoom rectangle sets
   EXPECT_TRUE(f.chart->Held());
   EXPECT_EQ(f.plot.look.Series[0].MarkersVisible, 1);
   EXPECT_EQ(f.plot.look.Series[0].MarkerStyle, kMarkerRectangle);
@@ -325,6 +327,8 @@ TEST(ChartRulesTest, ZoomShowsMarkersAndUndoRestoresThem) {
   f.chart->Zoom();                                     // a zoom within the zoom
   f.chart->SetHold(false);                             // un-hold undoes the zoom
   EXPECT_FALSE(f.chart->Zoomed());
+  EXPECT_EQ(f.plot.lo, lo);  // the time axis as before the zoom
+  EXPECT_EQ(f.plot.hi, hi);
   EXPECT_EQ(f.plot.look.Series[0].MarkersVisible, 0);
   EXPECT_EQ(f.plot.look.Series[0].MarkerStyle, kMarkerNone);
 }

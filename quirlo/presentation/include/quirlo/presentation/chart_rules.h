@@ -49,6 +49,21 @@ class TChartClock {
   double Stamp() const { return ReplayActive() ? ReplayTime() : Now(); }
 };
 
+// The local date-time of this moment in days since 1899-12-30.
+double LocalDateTimeNow();
+
+// The program's chart time: the wall clock, or the replay's position while one runs.
+class TLiveChartClock final : public TChartClock {
+ public:
+  explicit TLiveChartClock(const acquisition::TAcquisitionState& state) : state_(state) {}
+  double Now() const override { return LocalDateTimeNow(); }
+  bool ReplayActive() const override { return state_.RunFlags.ReplayActive.load(); }
+  double ReplayTime() const override { return state_.ReplayTime.load(); }
+
+ private:
+  const acquisition::TAcquisitionState& state_;
+};
+
 // What all charts of the program share: the first graph tick re-fits whichever chart takes
 // it, and one counter paces the compression of every chart in "Show all data".
 struct TChartShared {
@@ -134,8 +149,10 @@ class TChartLogic {
   bool Held() const { return hold_; }
   void SetHold(bool on);
   bool Zoomed() const { return zoomed_; }
-  void Zoom();      // a zoom rectangle was drawn
+  // A zoom rectangle was drawn: call before the axes take the zoomed ranges.
+  void Zoom();
   void UndoZoom();  // drawn right to left
+  // The user scrolls the axes with the mouse: call before they move.
   void MouseScroll();
   bool Scrolled() const { return scrolled_; }
 
@@ -175,6 +192,9 @@ class TChartLogic {
     uint8_t visible, outline, style;
   };
   std::array<TMarkerSave, kChartSeriesCount> zoomSave_{};
+  // The time axis before a zoom or a mouse scroll took it; back when the hold ends.
+  double heldLo_ = 0.0;
+  double heldHi_ = 0.0;
 };
 
 }  // namespace quirlo::presentation
