@@ -2,7 +2,7 @@
 # The main job on a built-in default: builds Quirlo and its box emulator, starts the emulator on
 # a pseudo-terminal, points COM3 of a demo program folder at it and runs Quirlo on that port.
 # Quirlo opens its window when a display is available, its readouts following the 24 channel
-# values, and runs headless otherwise (it then prints the status line and the 24 channel values
+# values and its chart drawing traces 1-4, and runs headless otherwise (it then prints the status line and the 24 channel values
 # once a second, written as the readouts show them). A new demo folder gets calibrated inputs
 # and channels 1-24 assigned to the inputs, their totals and math channels. Ctrl-C ends both
 # with the normal shut-down. DEMO_SECONDS=N stops after N seconds; DEMO_HEADLESS=1 forces the
@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target quirlo quirlo-boxemu QLSim quirlo-calibrate \
-  quirlo-channels
+  quirlo-channels quirlo-chart
 
 bin=build/bin
 home=${QUIRLO_DEMO_HOME:-$PWD/build/demo-home}
@@ -62,6 +62,13 @@ if [ ! -e "$home/channels/chan.txt" ]; then
   channels+=(--channel 23 math:time --name 23 "Elapsed" --units 23 s)
   channels+=(--channel 24 'math:tot[ch1]' --name 24 "Integral of 1" --units 24 "V*s")
   "$bin/quirlo-channels" "${channels[@]}"
+fi
+
+# A new demo folder's chart shows traces 1-4 (Analog 1-4, the emulator's sines) on three
+# vertical axes: they grow across the 19.8 s window, then scroll. Changes made later in the
+# program are kept.
+if [ ! -e "$home/chart/chartcfg.txt" ]; then
+  "$bin/quirlo-chart" --home "$home" --show 1,2,3,4 >/dev/null
 fi
 
 args=(--home "$home" --port 3)
