@@ -14,3 +14,18 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/tests/chart_frame_test.cpp
     LIBS quirlo_presentation Qt6::Test)
 endif()
+
+# The whole program on the box emulator: trace 1 grows across the main chart. Registered
+# on the offscreen platform and, where xvfb-run is installed, on an X server (xcb).
+if(BUILD_TESTING)
+  project_add_test(Qgui_live_chart_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/live_chart_test.cpp
+    LIBS quirlo_presentation quirlo_boxemu_core Qt6::Test)
+  find_program(XVFB_RUN xvfb-run)
+  if(XVFB_RUN)
+    add_test(NAME Qgui_live_chart_xcb
+      COMMAND ${XVFB_RUN} -a -s "-screen 0 1280x1024x24" $<TARGET_FILE:Qgui_live_chart_test>)
+    set_tests_properties(Qgui_live_chart_xcb PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 120)
+  endif()
+endif()

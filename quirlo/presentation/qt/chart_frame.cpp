@@ -548,6 +548,7 @@ void TChartFrame::AddTag(const TChartTag& tag) {
   label->position->setCoords(tag.x, 0);
   label->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
   label->setColor(color);
+  label->setClipToAxisRect(false);  // a label left of the first time still shows whole
   label->setText(Q(item.substr(std::min<std::size_t>(3, item.size()))));
   label->setSelectable(false);
   tagLabels_.push_back(label);
