@@ -29,3 +29,15 @@ if(BUILD_TESTING)
       ENVIRONMENT "QT_QPA_PLATFORM=xcb" TIMEOUT 120)
   endif()
 endif()
+
+# A simulated day of ticks on the real chart (not timed).
+if(BUILD_TESTING)
+  project_add_test(Qgui_chart_soak_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/qt_test_main.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/chart_soak_test.cpp
+    LIBS quirlo_presentation Qt6::Test)
+endif()
+
+project_add_benchmark(qgui_chart_tick_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/chart_tick_bench.cpp
+  LIBS quirlo_presentation)

@@ -88,9 +88,11 @@ TChartFrame::TChartFrame(GRAPH_CFG& cfg, const acquisition::TAcquisitionState& s
   plot_->setBackground(Qt::white);
   // Long windows draw through the graphs' adaptive sampling; antialiasing would cost more
   // than it shows at these densities.
+  plot_->setPlottingHint(QCP::phFastPolylines, true);
   plot_->setNotAntialiasedElements(QCP::aePlottables | QCP::aeGrid | QCP::aeSubGrid |
                                    QCP::aeAxes | QCP::aeItems | QCP::aeZeroLine);
   QCPAxisRect* rect = plot_->axisRect();
+  rect_ = rect;
   axes_[kAxisLeft] = rect->axis(QCPAxis::atLeft);
   axes_[kAxisRight] = rect->axis(QCPAxis::atRight);
   axes_[kAxisExtra0] = rect->addAxis(QCPAxis::atLeft);
@@ -135,6 +137,7 @@ TChartFrame::TChartFrame(GRAPH_CFG& cfg, const acquisition::TAcquisitionState& s
   connect(plot_->selectionRect(), &QCPSelectionRect::accepted, this,
           [this](const QRect& r, QMouseEvent* e) { SelectionAccepted(r, e); });
   plot_->installEventFilter(this);
+  connect(plot_, &QCustomPlot::beforeReplot, this, [this] { BeforeReplot(); });
 
   note_ = new TMyTntListBox(this);
   note_->setObjectName("Note");
@@ -254,41 +257,57 @@ bool TChartFrame::TakeChanged() {
 
 int TChartFrame::Count(int series) const {
   const auto i = std::size_t(series);
-  return graphs_[i] ? graphs_[i]->data()->size() : bars_[i]->data()->size();
+  return graphData_[i] ? graphData_[i]->size() : barsData_[i]->size();
 }
 
 double TChartFrame::KeyAt(int series, int index) const {
   const auto i = std::size_t(series);
-  return graphs_[i] ? KeyOf(*graphs_[i]->data(), index) : KeyOf(*bars_[i]->data(), index);
+  return graphData_[i] ? (graphData_[i]->constBegin() + index)->key
+                       : (barsData_[i]->constBegin() + index)->key;
 }
 
 double TChartFrame::ValueAt(int series, int index) const {
   const auto i = std::size_t(series);
-  return graphs_[i] ? (graphs_[i]->data()->constBegin() + index)->value
-                    : (bars_[i]->data()->constBegin() + index)->value;
+  return graphData_[i] ? (graphData_[i]->constBegin() + index)->value
+                       : (barsData_[i]->constBegin() + index)->value;
+}
+
+void TChartFrame::GetPoints(int series, std::vector<double>& keys,
+                            std::vector<double>& values) const {
+  const auto copy = [&](const auto& data) {
+    keys.resize(std::size_t(data.size()));
+    values.resize(keys.size());
+    std::size_t k = 0;
+    for (auto it = data.constBegin(); it != data.constEnd(); ++it, ++k) {
+      keys[k] = it->key;
+      values[k] = it->value;
+    }
+  };
+  const auto i = std::size_t(series);
+  if (graphData_[i]) copy(*graphData_[i]);
+  else copy(*barsData_[i]);
 }
 
 void TChartFrame::Append(int series, const double* keys, const double* values, int n) {
   const auto i = std::size_t(series);
   for (int k = 0; k < n; ++k) {
-    if (graphs_[i]) graphs_[i]->data()->add(QCPGraphData(keys[k], values[k]));
-    else bars_[i]->data()->add(QCPBarsData(keys[k], values[k]));
+    if (graphData_[i]) graphData_[i]->add(QCPGraphData(keys[k], values[k]));
+    else barsData_[i]->add(QCPBarsData(keys[k], values[k]));
   }
 }
 
 void TChartFrame::RemoveOldest(int series, int n) {
   if (n <= 0) return;
   const auto i = std::size_t(series);
-  const int count = Count(series);
   // The containers remove by key: everything before the key of the first one to stay.
-  if (n >= count) {
-    if (graphs_[i]) graphs_[i]->data()->clear();
-    else bars_[i]->data()->clear();
+  if (n >= Count(series)) {
+    if (graphData_[i]) graphData_[i]->clear();
+    else barsData_[i]->clear();
     return;
   }
   const double keep = KeyAt(series, n);
-  if (graphs_[i]) graphs_[i]->data()->removeBefore(keep);
-  else bars_[i]->data()->removeBefore(keep);
+  if (graphData_[i]) graphData_[i]->removeBefore(keep);
+  else barsData_[i]->removeBefore(keep);
 }
 
 void TChartFrame::SetPoints(int series, const std::vector<double>& keys,
@@ -308,7 +327,7 @@ double TChartFrame::BottomMax() const { return axes_[kAxisBottom]->range().upper
 int TChartFrame::KeyToPixel(double x) const {
   // The plot's own width once laid out; before the first drawing an estimate of it, so that
   // compression never sees the whole series on one pixel.
-  int w = plot_->axisRect()->width();
+  int w = rect_->width();
   if (w < 2) w = std::max(plot_->width() - 80, 100);
   const QCPRange r = axes_[kAxisBottom]->range();
   return int(std::floor((x - r.lower) / r.size() * w));
@@ -334,15 +353,19 @@ void TChartFrame::MakePlottable(int series, uint8_t type) {
     plot_->removePlottable(old);
     graphs_[i] = nullptr;
     bars_[i] = nullptr;
+    graphData_[i] = nullptr;
+    barsData_[i] = nullptr;
   }
   if (bar) {
     bars_[i] = new QCPBars(axes_[kAxisBottom], valueAxis);
     bars_[i]->setWidthType(QCPBars::wtPlotCoords);
     bars_[i]->setData(keys, values, true);
+    barsData_[i] = bars_[i]->data().data();  // the bars keep this container for life
   } else {
     graphs_[i] = plot_->addGraph(axes_[kAxisBottom], valueAxis);
     graphs_[i]->setAdaptiveSampling(true);
     graphs_[i]->setData(keys, values, true);
+    graphData_[i] = graphs_[i]->data().data();  // the graph keeps this container for life
   }
   QCPAbstractPlottable* p = SeriesPlottable(series);
   p->setName(titles_[i]);
@@ -506,7 +529,7 @@ void TChartFrame::FitValueAxes() {
     }
     // The ends get 1 % of the plot's height (at least 3 pixels) of room.
     if (c.AutoMin || c.AutoMax) {
-      const int height = std::max(plot_->axisRect()->height(), 20);
+      const int height = std::max(rect_->height(), 20);
       const double pad = std::max(3.0, 0.01 * height) / (height - 2 * std::max(3.0, 0.01 * height));
       if (log) {
         const double f = std::pow(hi / lo, pad);
@@ -583,9 +606,14 @@ void TChartFrame::ClearTags() {
 }
 
 void TChartFrame::Repaint() {
+  // Replots queued within one pass of the event loop are drawn once; the automatic axis
+  // ends and the value marks are worked out just before (BeforeReplot).
+  plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TChartFrame::BeforeReplot() {
   FitValueAxes();
   UpdateValueMarks();
-  plot_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void TChartFrame::resizeEvent(QResizeEvent* e) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace quirlo::presentation {
 
@@ -218,66 +219,61 @@ void TChartLogic::Scroll() {
 void TChartLogic::Compress() {
   if (++shared_.compressCounter > kCompressEvery) {
     shared_.compressCounter = 0;
-    const int n = plot_.Count(0);
-    bool equal = true;
-    for (int s = 1; s < kChartSeriesCount; ++s) equal = equal && plot_.Count(s) == n;
-    // Runs are found on series 1; the others are thinned at the same indices, so they must
-    // hold the same samples (they always do: every tick adds to all 24).
-    std::vector<int> keep;
-    bool removed = false;
-    int i = 0;
-    if (equal) {
-      keep.reserve(std::size_t(n));
-      while (i < n - kCompressKeepNewest) {
-        const int pixel = plot_.KeyToPixel(plot_.KeyAt(0, i));
-        int r = 1;
-        while (i + r < n && plot_.KeyToPixel(plot_.KeyAt(0, i + r)) == pixel) ++r;
-        if (r <= 2) {
-          for (int k = 0; k < r; ++k) keep.push_back(i + k);
-        } else {
-          keep.push_back(-(i + 1));  // a run: resolved per series below
-          keep.push_back(r);
-          removed = true;
-        }
-        i += r;
-      }
-    }
-    if (removed) {
-      for (int s = 0; s < kChartSeriesCount; ++s) {
-        std::vector<double> keys;
-        std::vector<double> vals;
-        keys.reserve(keep.size() + std::size_t(n - i));
-        vals.reserve(keys.capacity());
-        const auto put = [&](int k) {
-          keys.push_back(plot_.KeyAt(s, k));
-          vals.push_back(plot_.ValueAt(s, k));
-        };
-        for (std::size_t e = 0; e < keep.size(); ++e) {
-          if (keep[e] >= 0) {
-            put(keep[e]);
-            continue;
-          }
-          const int start = -keep[e] - 1;
-          const int r = keep[++e];
-          // Lowest: the latest of equal lowest values; highest: the earliest of equal
-          // highest values.
-          int lo = start;
-          int hi = start;
-          for (int k = start + 1; k < start + r; ++k) {
-            const double v = plot_.ValueAt(s, k);
-            if (v <= plot_.ValueAt(s, lo)) lo = k;
-            if (v > plot_.ValueAt(s, hi)) hi = k;
-          }
-          put(std::min(lo, hi));
-          put(std::max(lo, hi));
-        }
-        for (int k = i; k < n; ++k) put(k);
-        plot_.SetPoints(s, keys, vals);
-      }
-    }
+    CompressRuns();
   }
   const int count = plot_.Count(0);
   if (count > 0) SetRange(plot_.KeyAt(0, 0), plot_.KeyAt(0, count - 1));
+}
+
+void TChartLogic::CompressRuns() {
+  // Runs are found on series 1; the others are thinned at the same indices, so they must
+  // hold the same samples (they always do: every tick adds to all 24).
+  const int n = plot_.Count(0);
+  for (int s = 1; s < kChartSeriesCount; ++s) {
+    if (plot_.Count(s) != n) return;
+  }
+  std::vector<double> keys;
+  std::vector<double> vals;
+  plot_.GetPoints(0, keys, vals);
+  // (start, length) of every run of more than two samples on one pixel column, in order.
+  std::vector<std::pair<int, int>> runs;
+  int i = 0;
+  while (i < n - kCompressKeepNewest) {
+    const int pixel = plot_.KeyToPixel(keys[std::size_t(i)]);
+    int r = 1;
+    while (i + r < n && plot_.KeyToPixel(keys[std::size_t(i + r)]) == pixel) ++r;
+    if (r > 2) runs.emplace_back(i, r);
+    i += r;
+  }
+  if (runs.empty()) return;
+  std::vector<double> outKeys;
+  std::vector<double> outVals;
+  for (int s = 0; s < kChartSeriesCount; ++s) {
+    if (s > 0) plot_.GetPoints(s, keys, vals);
+    outKeys.clear();
+    outVals.clear();
+    const auto put = [&](int k) {
+      outKeys.push_back(keys[std::size_t(k)]);
+      outVals.push_back(vals[std::size_t(k)]);
+    };
+    int next = 0;
+    for (const auto& [start, r] : runs) {
+      while (next < start) put(next++);
+      // Lowest: the latest of equal lowest values; highest: the earliest of equal highest.
+      int lo = start;
+      int hi = start;
+      for (int k = start + 1; k < start + r; ++k) {
+        const double v = vals[std::size_t(k)];
+        if (v <= vals[std::size_t(lo)]) lo = k;
+        if (v > vals[std::size_t(hi)]) hi = k;
+      }
+      put(std::min(lo, hi));
+      put(std::max(lo, hi));
+      next = start + r;
+    }
+    while (next < n) put(next++);
+    plot_.SetPoints(s, outKeys, outVals);
+  }
 }
 
 void TChartLogic::LimitHeldSeries() {

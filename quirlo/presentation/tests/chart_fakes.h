@@ -39,6 +39,10 @@ class FakeChartPlot final : public TChartPlot {
   int Count(int s) const override { return int(series[s].keys.size()); }
   double KeyAt(int s, int i) const override { return series[s].keys[i]; }
   double ValueAt(int s, int i) const override { return series[s].values[i]; }
+  void GetPoints(int s, std::vector<double>& k, std::vector<double>& v) const override {
+    k = series[s].keys;
+    v = series[s].values;
+  }
   void Append(int s, const double* k, const double* v, int n) override {
     series[s].keys.insert(series[s].keys.end(), k, k + n);
     series[s].values.insert(series[s].values.end(), v, v + n);

@@ -95,6 +95,9 @@ class TChartPlot {
   virtual int Count(int series) const = 0;
   virtual double KeyAt(int series, int index) const = 0;
   virtual double ValueAt(int series, int index) const = 0;
+  // Every point of a series.
+  virtual void GetPoints(int series, std::vector<double>& keys,
+                         std::vector<double>& values) const = 0;
   // Adds n points at the end of a series (keys never below its last key).
   virtual void Append(int series, const double* keys, const double* values, int n) = 0;
   // Drops the oldest n points of a series.
@@ -170,6 +173,7 @@ class TChartLogic {
  private:
   void Scroll();
   void Compress();
+  void CompressRuns();
   void LimitHeldSeries();
   void SetRange(double lo, double hi);
   void ClearSeries();

@@ -27,6 +27,13 @@
 class QCustomPlot;
 class QCPAbstractPlottable;
 class QCPAxis;
+class QCPAxisRect;
+class QCPBarsData;
+class QCPGraphData;
+template <class DataType>
+class QCPDataContainer;
+using QCPGraphDataContainer = QCPDataContainer<QCPGraphData>;
+using QCPBarsDataContainer = QCPDataContainer<QCPBarsData>;
 class QCPBars;
 class QCPGraph;
 class QCPItemStraightLine;
@@ -98,6 +105,8 @@ class TChartFrame : public QFrame, private TChartPlot {
   int Count(int series) const override;
   double KeyAt(int series, int index) const override;
   double ValueAt(int series, int index) const override;
+  void GetPoints(int series, std::vector<double>& keys,
+                 std::vector<double>& values) const override;
   void Append(int series, const double* keys, const double* values, int n) override;
   void RemoveOldest(int series, int n) override;
   void SetPoints(int series, const std::vector<double>& keys,
@@ -116,6 +125,7 @@ class TChartFrame : public QFrame, private TChartPlot {
   void BuildMenu();
   void MakePlottable(int series, uint8_t type);
   void StyleSeries(int series, const TSeriesCfg& s);
+  void BeforeReplot();
   void FitValueAxes();
   void UpdateValueMarks();
   void PlaceLegend(bool visible, uint8_t alignment);
@@ -132,6 +142,10 @@ class TChartFrame : public QFrame, private TChartPlot {
   QSharedPointer<TTimeTicker> ticker_;
   std::array<QCPGraph*, kChartSeriesCount> graphs_{};
   std::array<QCPBars*, kChartSeriesCount> bars_{};
+  // Their data, reached without the shared pointers' reference counting on every sample.
+  std::array<QCPGraphDataContainer*, kChartSeriesCount> graphData_{};
+  std::array<QCPBarsDataContainer*, kChartSeriesCount> barsData_{};
+  QCPAxisRect* rect_ = nullptr;
   std::array<QString, kChartSeriesCount> titles_;
   std::array<QCPItemText*, kChartSeriesCount> marks_{};
   std::vector<QCPItemStraightLine*> tagLines_;
