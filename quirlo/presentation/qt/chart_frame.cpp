@@ -248,9 +248,21 @@ void TChartFrame::SyncHold() {
 }
 
 bool TChartFrame::TakeChanged() {
-  const bool was = changed_;
+  const bool dragged = drag_.TakeChanged();
+  const bool was = changed_ || dragged;
   changed_ = false;
   return was;
+}
+
+void TChartFrame::SetLocked(bool locked) {
+  locked_ = locked;
+  drag_.locked = locked;
+  setMouseTracking(!locked);
+  plot_->setMouseTracking(!locked);
+  if (locked) {
+    unsetCursor();
+    plot_->setCursor(Qt::CrossCursor);
+  }
 }
 
 // ---- the plot ----
@@ -629,6 +641,62 @@ void TChartFrame::resizeEvent(QResizeEvent* e) {
 
 // ---- the mouse ----
 
+namespace {
+
+Qt::CursorShape CursorOf(TFrameCursor cursor) {
+  switch (cursor) {
+    case TFrameCursor::Move: return Qt::SizeAllCursor;
+    case TFrameCursor::SizeVertical: return Qt::SizeVerCursor;
+    case TFrameCursor::SizeHorizontal: return Qt::SizeHorCursor;
+    case TFrameCursor::SizeFDiagonal: return Qt::SizeFDiagCursor;
+    case TFrameCursor::SizeBDiagonal: return Qt::SizeBDiagCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+
+}  // namespace
+
+bool TChartFrame::DragMouse(QMouseEvent* e, const QPoint& local) {
+  if (locked_) return false;
+  const QPoint global = e->globalPosition().toPoint();
+  switch (e->type()) {
+    case QEvent::MouseButtonPress:
+      if (e->button() != Qt::LeftButton) return false;
+      drag_.HitTest(local.x(), local.y(), width(), height());
+      drag_.Press(global.x(), global.y());
+      return true;
+    case QEvent::MouseMove: {
+      if (!(e->buttons() & Qt::LeftButton)) {
+        const Qt::CursorShape shape = CursorOf(drag_.HitTest(local.x(), local.y(), width(), height()));
+        setCursor(shape);
+        plot_->setCursor(shape);
+        return false;
+      }
+      TPanelRect rect{x(), y(), width(), height()};
+      if (drag_.Move(global.x(), global.y(), rect)) setGeometry(rect.left, rect.top, rect.width, rect.height);
+      return true;
+    }
+    case QEvent::MouseButtonRelease:
+      if (e->button() != Qt::LeftButton) return false;
+      drag_.Release();
+      return true;
+    default:
+      return false;
+  }
+}
+
+void TChartFrame::mousePressEvent(QMouseEvent* e) {
+  if (!DragMouse(e, e->pos())) QFrame::mousePressEvent(e);
+}
+
+void TChartFrame::mouseMoveEvent(QMouseEvent* e) {
+  if (!DragMouse(e, e->pos())) QFrame::mouseMoveEvent(e);
+}
+
+void TChartFrame::mouseReleaseEvent(QMouseEvent* e) {
+  if (!DragMouse(e, e->pos())) QFrame::mouseReleaseEvent(e);
+}
+
 bool TChartFrame::HitPoint(const QPoint& pos) {
   double best = kHitRadius * kHitRadius;
   dragSeries_ = -1;
@@ -670,6 +738,13 @@ void TChartFrame::SelectionAccepted(const QRect& rect, QMouseEvent* event) {
 
 bool TChartFrame::eventFilter(QObject* watched, QEvent* e) {
   if (watched != plot_) return QFrame::eventFilter(watched, e);
+  // Unlocked, the chart area moves the frame like its border does.
+  if (!locked_ && (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseMove ||
+                   e->type() == QEvent::MouseButtonRelease)) {
+    auto* m = static_cast<QMouseEvent*>(e);
+    if (DragMouse(m, plot_->mapTo(this, m->pos()))) return true;
+    if (m->button() == Qt::LeftButton || (m->buttons() & Qt::LeftButton)) return true;
+  }
   switch (e->type()) {
     case QEvent::MouseButtonPress: {
       auto* m = static_cast<QMouseEvent*>(e);

@@ -170,6 +170,48 @@ TEST(ChartFrameTest, RightDragScrollsAndHoldsWithoutOpeningTheMenu) {
   EXPECT_DOUBLE_EQ(f.frame.Axis(kAxisBottom)->range().lower, before.lower);
 }
 
+TEST(ChartFrameTest, AnUnlockedFrameMovesAndResizesByMouse) {
+  FrameFixture f;
+  QWidget window;
+  window.resize(1200, 900);
+  f.frame.setParent(&window);
+  f.frame.setGeometry(100, 100, 400, 300);
+  window.show();
+  QApplication::processEvents();
+  // Locked, a left drag in the chart draws a zoom rectangle instead.
+  QCustomPlot* plot = f.frame.Plot();
+  QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(200, 150));
+  QTest::mouseMove(plot, QPoint(230, 170));
+  QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(230, 170));
+  EXPECT_EQ(f.frame.geometry(), QRect(100, 100, 400, 300));
+  EXPECT_TRUE(f.frame.Logic().Zoomed());
+  EXPECT_FALSE(f.frame.TakeChanged());
+  f.frame.SetHold(false);
+
+  f.frame.SetLocked(false);
+  QTest::mousePress(plot, Qt::LeftButton, {}, QPoint(200, 150));
+  QMouseEvent move(QEvent::MouseMove, QPointF(230, 170), plot->mapToGlobal(QPointF(230, 170)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(plot, &move);
+  QTest::mouseRelease(plot, Qt::LeftButton, {}, QPoint(230, 170));
+  EXPECT_EQ(f.frame.geometry(), QRect(130, 120, 400, 300));
+  EXPECT_FALSE(f.frame.Logic().Zoomed());
+  // The bottom right corner of the frame's border resizes it.
+  const QPoint corner(397, 297);
+  QMouseEvent hover(QEvent::MouseMove, QPointF(corner), f.frame.mapToGlobal(QPointF(corner)),
+                    Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(&f.frame, &hover);
+  EXPECT_EQ(f.frame.cursor().shape(), Qt::SizeFDiagCursor);
+  QTest::mousePress(&f.frame, Qt::LeftButton, {}, corner);
+  const QPoint to = corner + QPoint(40, 20);
+  QMouseEvent drag(QEvent::MouseMove, QPointF(to), f.frame.mapToGlobal(QPointF(to)),
+                   Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&f.frame, &drag);
+  EXPECT_EQ(f.frame.size(), QSize(440, 320));
+  EXPECT_TRUE(f.frame.TakeChanged());
+  f.frame.setParent(nullptr);
+}
+
 TEST(ChartFrameTest, ColoursWithATopByteDrawAsTheTraceDefault) {
   FrameFixture f;
   f.cfg.Series[0].Color = int32_t(0x1FFFFFFF);  // "none"

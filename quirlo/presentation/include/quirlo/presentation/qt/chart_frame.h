@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "quirlo/acquisition/acquisition_state.h"
+#include "quirlo/presentation/chart_drag.h"
 #include "quirlo/presentation/chart_rules.h"
 
 class QCustomPlot;
@@ -82,7 +83,8 @@ class TChartFrame : public QFrame, private TChartPlot {
                   const std::function<void(const std::string&, double)>& addTag);
   void SetHold(bool on);
 
-  void SetLocked(bool locked) { locked_ = locked; }
+  // An unlocked chart (in a custom window being designed) is moved and resized by mouse.
+  void SetLocked(bool locked);
   bool Locked() const { return locked_; }
   bool TakeChanged();
 
@@ -98,6 +100,9 @@ class TChartFrame : public QFrame, private TChartPlot {
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
+  void mousePressEvent(QMouseEvent* e) override;
+  void mouseMoveEvent(QMouseEvent* e) override;
+  void mouseReleaseEvent(QMouseEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* e) override;
 
  private:
@@ -133,6 +138,8 @@ class TChartFrame : public QFrame, private TChartPlot {
   void SyncHold();
   void SelectionAccepted(const QRect& rect, QMouseEvent* event);
   bool HitPoint(const QPoint& pos);
+  // The frame drag of an unlocked chart; `local` is in the frame's coordinates.
+  bool DragMouse(QMouseEvent* e, const QPoint& local);
 
   const acquisition::TAcquisitionState& state_;
   std::unique_ptr<TChartClock> ownClock_;
@@ -159,6 +166,7 @@ class TChartFrame : public QFrame, private TChartPlot {
   bool marksShown_ = true;
   bool locked_ = true;
   bool changed_ = false;
+  TChartDrag drag_;
   // Mouse state.
   QPoint pressPos_;
   bool rightDown_ = false;
