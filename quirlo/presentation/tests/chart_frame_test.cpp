@@ -145,6 +145,21 @@ TEST(ChartFrameTest, ZoomAndUnzoomByMouseRestoreMarkers) {
   EXPECT_TRUE(f.frame.Logic().Held());
   EXPECT_LT(f.frame.Axis(kAxisBottom)->range().size(), before.size());
   EXPECT_EQ(graph->scatterStyle().shape(), QCPScatterStyle::ssSquare);
+  // While zoomed, a press on a point drags its value.
+  QCPAxis* bottom = f.frame.Axis(kAxisBottom);
+  auto it = graph->data()->findBegin(bottom->range().center());
+  ASSERT_NE(it, graph->data()->constEnd());
+  const int index = int(it - graph->data()->constBegin());
+  const QPoint at(int(bottom->coordToPixel(it->key)), int(graph->valueAxis()->coordToPixel(it->value)));
+  const double value = it->value;
+  QTest::mousePress(plot, Qt::LeftButton, {}, at);
+  QMouseEvent pull(QEvent::MouseMove, QPointF(at + QPoint(0, 40)),
+                   plot->mapToGlobal(QPointF(at + QPoint(0, 40))), Qt::NoButton, Qt::LeftButton,
+                   Qt::NoModifier);
+  QApplication::sendEvent(plot, &pull);
+  QTest::mouseRelease(plot, Qt::LeftButton, {}, at + QPoint(0, 40));
+  EXPECT_LT((graph->data()->constBegin() + index)->value, value);
+  EXPECT_EQ(graph->dataCount(), 50);
   drag(area.center(), area.topLeft() + QPoint(20, 20));  // right to left: undo
   EXPECT_FALSE(f.frame.Logic().Zoomed());
   EXPECT_FALSE(f.frame.Logic().Held());
