@@ -150,7 +150,11 @@ TChartFrame::TChartFrame(GRAPH_CFG& cfg, const acquisition::TAcquisitionState& s
   cfg.Height = height();
 }
 
-TChartFrame::~TChartFrame() = default;
+TChartFrame::~TChartFrame() {
+  // The plot outlives this part of the frame by a moment (Qt deletes children later).
+  plot_->removeEventFilter(this);
+  disconnect(plot_, nullptr, this, nullptr);
+}
 
 void TChartFrame::BuildMenu() {
   popup_ = new QMenu(this);
@@ -393,7 +397,7 @@ void TChartFrame::StyleSeries(int series, const TSeriesCfg& s) {
   p->setVisible(s.Active != 0);
   if (bars_[i]) {
     QCPBars* bars = bars_[i];
-    bars->setWidth(std::max<uint32_t>(logic_ ? logic_->Record().Interval : 100, 1) / kMsPerDay);
+    bars->setWidth(std::max<uint32_t>(logic_ ? +logic_->Record().Interval : 100u, 1) / kMsPerDay);
     const QColor fill = CfgColor(s.BarFillColor, base);
     bars->setBrush(QBrush(fill.isValid() ? fill : base, BrushStyleOf(s.BarFillStyle)));
     QPen pen(CfgColor(s.BarOutlineColor, Qt::black));
@@ -407,7 +411,7 @@ void TChartFrame::StyleSeries(int series, const TSeriesCfg& s) {
   const bool area = s.Type == kTypeArea;
   const bool point = s.Type == kTypePoint;
   QPen pen(area ? CfgColor(s.LinePenColor, base) : base);
-  pen.setWidth(std::clamp<int32_t>(s.LineHeight, 0, 10));
+  pen.setWidth(std::clamp<int32_t>(+s.LineHeight, 0, 10));
   Qt::PenStyle style = s.PenDotted ? Qt::DotLine : Qt::SolidLine;
   if (area) style = s.PenDotted ? Qt::DotLine : PenStyleOf(s.LinePenStyle);
   if (point || ((s.Type == kTypeLine || area) && !s.PenVisible)) style = Qt::NoPen;

@@ -130,8 +130,8 @@ TChartLogic::TChartLogic(GRAPH_CFG& cfg, TChartPlot& plot, const TChartClock& cl
 }
 
 double TChartLogic::WindowDays() const {
-  const uint32_t points = std::max(cfg_.Points, kChartMinPoints);
-  const uint32_t interval = std::max<uint32_t>(cfg_.Interval, 1);
+  const uint32_t points = std::max(+cfg_.Points, kChartMinPoints);
+  const uint32_t interval = std::max<uint32_t>(+cfg_.Interval, 1);
   return double(points - 2) * double(interval) / kMsPerDay;
 }
 
@@ -179,7 +179,7 @@ void TChartLogic::Tick(const acquisition::TChannelValueArray& values) {
   for (int i = 0; i < kChartSeriesCount; ++i) buffers_[i][collected_] = values[i];
   times_[collected_] = stamp;
   ++collected_;
-  const int batch = std::clamp<int32_t>(cfg_.Batch, 1, kChartBufferSize);
+  const int batch = std::clamp<int32_t>(+cfg_.Batch, 1, kChartBufferSize);
   if (collected_ < batch) return;
   for (int s = 0; s < kChartSeriesCount; ++s) {
     plot_.Append(s, times_.data(), buffers_[s].data(), collected_);
@@ -194,7 +194,7 @@ void TChartLogic::Tick(const acquisition::TChannelValueArray& values) {
 void TChartLogic::Scroll() {
   const int count = plot_.Count(0);
   if (count == 0) return;
-  const uint32_t points = std::max(cfg_.Points, kChartMinPoints);
+  const uint32_t points = std::max(+cfg_.Points, kChartMinPoints);
   const double last = plot_.KeyAt(0, count - 1);
   if (uint32_t(count) > points) {
     const int excess = count - int(points);
@@ -280,7 +280,7 @@ void TChartLogic::LimitHeldSeries() {
   // Held, the axis stands still while samples keep coming. Past the limit (and a tenth more,
   // so the work is done now and then, not on every tick) the series go back to the newest
   // `limit` samples plus whatever older ones the user is looking at.
-  const int limit = std::max<int>(int(std::min<uint32_t>(cfg_.Points, kChartMaxPoints)),
+  const int limit = std::max<int>(int(std::min<uint32_t>(+cfg_.Points, kChartMaxPoints)),
                                   kHeldSampleLimit);
   const int count = plot_.Count(0);
   if (count <= limit + limit / 10) return;
@@ -323,7 +323,7 @@ void TChartLogic::SetInterval(int ms) {
 }
 
 void TChartLogic::SetScrollMinutes(double minutes) {
-  const double interval = std::max<uint32_t>(cfg_.Interval, 1);
+  const double interval = std::max<uint32_t>(+cfg_.Interval, 1);
   double points = std::trunc(minutes * 60000.0 / interval + 1.0);
   if (!std::isfinite(points)) points = kChartMinPoints;
   cfg_.Points = uint32_t(std::clamp(points, double(kChartMinPoints), double(kChartMaxPoints)));
@@ -331,7 +331,7 @@ void TChartLogic::SetScrollMinutes(double minutes) {
 }
 
 double TChartLogic::WindowMinutes() const {
-  return double(std::max(cfg_.Points, kChartMinPoints) - 2) * double(cfg_.Interval) / 60000.0;
+  return double(std::max(+cfg_.Points, kChartMinPoints) - 2) * double(cfg_.Interval) / 60000.0;
 }
 
 void TChartLogic::Clear() {

@@ -75,8 +75,8 @@ GRAPH_CFG DefaultGraphCfg() {
 }
 
 void SanitizeGraphCfg(GRAPH_CFG& cfg) {
-  cfg.Batch = std::clamp<int32_t>(cfg.Batch, 1, kChartBufferSize);
-  cfg.Points = std::clamp<uint32_t>(cfg.Points, kChartMinPoints, kChartMaxPoints);
+  cfg.Batch = std::clamp<int32_t>(+cfg.Batch, 1, kChartBufferSize);
+  cfg.Points = std::clamp<uint32_t>(+cfg.Points, kChartMinPoints, kChartMaxPoints);
   if (cfg.Interval < 1) cfg.Interval = 100;
   cfg.TimeFormat[sizeof cfg.TimeFormat - 1] = '\0';
   cfg.Title[sizeof cfg.Title - 1] = '\0';

@@ -237,7 +237,7 @@ TEST(ChartFrameTest, ColoursWithATopByteDrawAsTheTraceDefault) {
   EXPECT_EQ(graph->pen().color(), QColor(255, 0, 0));
   EXPECT_EQ(graph->scatterStyle().shape(), QCPScatterStyle::ssSquare);
   f.frame.StoreSettings();
-  EXPECT_EQ(f.cfg.Series[0].Color, int32_t(0x1FFFFFFF));
+  EXPECT_EQ(+f.cfg.Series[0].Color, int32_t(0x1FFFFFFF));
   EXPECT_EQ(f.cfg.Series[0].MarkerStyle, 250);
 }
 

@@ -64,7 +64,7 @@ TEST(ChartRulesTest, FiftyMillisecondsBatchesTwoAndShowsMilliseconds) {
   ChartFixture f;
   f.chart->SetInterval(50);
   EXPECT_TRUE(f.plot.ms);
-  EXPECT_EQ(f.cfg.Batch, 2);
+  EXPECT_EQ(+f.cfg.Batch, 2);
   const int repaints = f.plot.repaints;
   f.Ticks(1, 50);
   EXPECT_EQ(f.plot.Count(0), 0);
@@ -74,7 +74,7 @@ TEST(ChartRulesTest, FiftyMillisecondsBatchesTwoAndShowsMilliseconds) {
   EXPECT_EQ(f.plot.repaints, repaints + 1);
   f.chart->SetInterval(100);
   EXPECT_FALSE(f.plot.ms);
-  EXPECT_EQ(f.cfg.Batch, 1);
+  EXPECT_EQ(+f.cfg.Batch, 1);
 }
 
 TEST(ChartRulesTest, StoredBatchAboveTheBuffersIsClamped) {
@@ -89,11 +89,11 @@ TEST(ChartRulesTest, StoredBatchAboveTheBuffersIsClamped) {
 TEST(ChartRulesTest, WindowMinutesAndPointsBelowThree) {
   ChartFixture f(100, 1000);
   f.chart->SetScrollMinutes(2.0);
-  EXPECT_EQ(f.cfg.Points, 121u);
+  EXPECT_EQ(+f.cfg.Points, 121u);
   EXPECT_DOUBLE_EQ(f.chart->WindowMinutes(), 119.0 / 60.0);
   // A window of no samples would delete every sample on each tick.
   f.chart->SetScrollMinutes(0.0);
-  EXPECT_EQ(f.cfg.Points, 3u);
+  EXPECT_EQ(+f.cfg.Points, 3u);
   f.Ticks(10, 1000);
   EXPECT_EQ(f.plot.Count(0), 3);
   EXPECT_LT(f.plot.lo, f.plot.hi);
@@ -299,13 +299,13 @@ TEST(ChartRulesTest, ManualLimitsOnlyWhereTheyKeepTheAxisInOrder) {
   f.cfg.Axes[kAxisBottom].Min = 1;
   f.cfg.Axes[kAxisBottom].Max = 2;
   f.chart->ApplySettings();
-  EXPECT_EQ(f.plot.look.Axes[kAxisLeft].Max, 200.0);
-  EXPECT_EQ(f.plot.look.Axes[kAxisLeft].Min, 150.0);
+  EXPECT_EQ(+f.plot.look.Axes[kAxisLeft].Max, 200.0);
+  EXPECT_EQ(+f.plot.look.Axes[kAxisLeft].Min, 150.0);
   f.cfg.Axes[kAxisLeft].Min = -20;
   f.cfg.Axes[kAxisLeft].Max = -10;  // below the current minimum: the maximum waits
   f.chart->ApplySettings();
-  EXPECT_EQ(f.plot.look.Axes[kAxisLeft].Min, -20.0);
-  EXPECT_EQ(f.plot.look.Axes[kAxisLeft].Max, 200.0);
+  EXPECT_EQ(+f.plot.look.Axes[kAxisLeft].Min, -20.0);
+  EXPECT_EQ(+f.plot.look.Axes[kAxisLeft].Max, 200.0);
   EXPECT_NE(f.plot.lo, 1.0);
 }
 

@@ -18,12 +18,12 @@ using testing::FakeChartPlot;
 
 TEST(GraphCfgTest, DefaultLook) {
   const GRAPH_CFG cfg = DefaultGraphCfg();
-  EXPECT_EQ(cfg.Batch, 1);
-  EXPECT_EQ(cfg.Points, 100u);
-  EXPECT_EQ(cfg.Interval, 100u);
+  EXPECT_EQ(+cfg.Batch, 1);
+  EXPECT_EQ(+cfg.Points, 100u);
+  EXPECT_EQ(+cfg.Interval, 100u);
   EXPECT_EQ(CfgText(cfg.TimeFormat), "h:nn:ss");
   EXPECT_EQ(CfgText(cfg.Title), "Title");
-  EXPECT_EQ(cfg.Percent3D, 15);
+  EXPECT_EQ(+cfg.Percent3D, 15);
   EXPECT_EQ(CfgText(cfg.Axes[kAxisExtra1].Title), "Y-Axis 1");
   EXPECT_EQ(CfgText(cfg.Axes[kAxisLeft].Title), "Y-Axis");
   for (int i = 0; i < kChartSeriesCount; ++i) {
@@ -33,12 +33,12 @@ TEST(GraphCfgTest, DefaultLook) {
     EXPECT_EQ(cfg.Series[i].AxisCode, i == 1 || i == 2 ? 1 : i == 3 ? 0 : 2);
     for (int j = 0; j < 6; ++j) {
       if (j != i) {
-        EXPECT_NE(cfg.Series[i].Color, cfg.Series[j].Color) << j;
+        EXPECT_NE(+cfg.Series[i].Color, +cfg.Series[j].Color) << j;
       }
     }
   }
-  EXPECT_EQ(cfg.Series[5].Color, 0x0080FF);  // orange
-  EXPECT_EQ(cfg.Series[23].Color, 0x000080);  // maroon
+  EXPECT_EQ(+cfg.Series[5].Color, 0x0080FF);  // orange
+  EXPECT_EQ(+cfg.Series[23].Color, 0x000080);  // maroon
 }
 
 // A record read from a damaged or foreign file: every field that could stop the chart is
@@ -53,15 +53,15 @@ TEST(GraphCfgTest, DamagedRecordsAreMadeSane) {
   };
   const Case cases[] = {
       {"huge points", [](GRAPH_CFG& c) { c.Points = 0xFFFFFFFF; },
-       [](const GRAPH_CFG& c) { EXPECT_EQ(c.Points, 9000001u); }},
+       [](const GRAPH_CFG& c) { EXPECT_EQ(+c.Points, 9000001u); }},
       {"points below 3", [](GRAPH_CFG& c) { c.Points = 1; },
-       [](const GRAPH_CFG& c) { EXPECT_EQ(c.Points, 3u); }},
+       [](const GRAPH_CFG& c) { EXPECT_EQ(+c.Points, 3u); }},
       {"zero interval", [](GRAPH_CFG& c) { c.Interval = 0; },
-       [](const GRAPH_CFG& c) { EXPECT_EQ(c.Interval, 100u); }},
+       [](const GRAPH_CFG& c) { EXPECT_EQ(+c.Interval, 100u); }},
       {"batch above buffers", [](GRAPH_CFG& c) { c.Batch = 5000; },
-       [](const GRAPH_CFG& c) { EXPECT_EQ(c.Batch, 1023); }},
+       [](const GRAPH_CFG& c) { EXPECT_EQ(+c.Batch, 1023); }},
       {"negative batch", [](GRAPH_CFG& c) { c.Batch = -7; },
-       [](const GRAPH_CFG& c) { EXPECT_EQ(c.Batch, 1); }},
+       [](const GRAPH_CFG& c) { EXPECT_EQ(+c.Batch, 1); }},
       {"non-finite limits",
        [&](GRAPH_CFG& c) {
          c.Axes[0].Min = nan;
@@ -70,15 +70,15 @@ TEST(GraphCfgTest, DamagedRecordsAreMadeSane) {
          c.Axes[1].Max = 5;
        },
        [](const GRAPH_CFG& c) {
-         EXPECT_TRUE(std::isfinite(c.Axes[0].Min) && std::isfinite(c.Axes[0].Max));
-         EXPECT_LE(c.Axes[0].Min, c.Axes[0].Max);
-         EXPECT_EQ(c.Axes[1].Min, 0.0);
-         EXPECT_EQ(c.Axes[1].Max, 5.0);
+         EXPECT_TRUE(std::isfinite(+c.Axes[0].Min) && std::isfinite(+c.Axes[0].Max));
+         EXPECT_LE(+c.Axes[0].Min, +c.Axes[0].Max);
+         EXPECT_EQ(+c.Axes[1].Min, 0.0);
+         EXPECT_EQ(+c.Axes[1].Max, 5.0);
        }},
       {"inverted limits", [](GRAPH_CFG& c) { c.Axes[2].Min = 10, c.Axes[2].Max = -10; },
        [](const GRAPH_CFG& c) {
-         EXPECT_EQ(c.Axes[2].Min, -10.0);
-         EXPECT_EQ(c.Axes[2].Max, 10.0);
+         EXPECT_EQ(+c.Axes[2].Min, -10.0);
+         EXPECT_EQ(+c.Axes[2].Max, 10.0);
        }},
       {"axis code above 3", [](GRAPH_CFG& c) { c.Series[7].AxisCode = 200; },
        [](const GRAPH_CFG& c) { EXPECT_EQ(c.Series[7].AxisCode, kAxisLeft); }},
@@ -94,7 +94,7 @@ TEST(GraphCfgTest, DamagedRecordsAreMadeSane) {
          EXPECT_EQ(CfgText(c.TimeFormat).size(), 31u);
        }},
       {"3-D percent", [](GRAPH_CFG& c) { c.Percent3D = 0; },
-       [](const GRAPH_CFG& c) { EXPECT_EQ(c.Percent3D, 15); }},
+       [](const GRAPH_CFG& c) { EXPECT_EQ(+c.Percent3D, 15); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -160,10 +160,10 @@ TEST(GraphCfgTest, ApplyThenStoreKeepsEveryByte) {
   chart.StoreSettings(other);
   EXPECT_EQ(other.Series[0].BarShape, 0xEE);       // a line series
   EXPECT_EQ(other.Series[2].BarShape, 77);          // a bar series
-  EXPECT_EQ(other.Series[2].LineHeight, int32_t(0xEEEEEEEE));
+  EXPECT_EQ(+other.Series[2].LineHeight, int32_t(0xEEEEEEEE));
   EXPECT_EQ(other.Series[3].AreaFillStyle, fixture.Series[3].AreaFillStyle);
   EXPECT_EQ(other.Axes[kAxisBottom].Reserved[253], 0xEE);
-  EXPECT_EQ(other.Batch, int32_t(0xEEEEEEEE));
+  EXPECT_EQ(+other.Batch, int32_t(0xEEEEEEEE));
 }
 
 }  // namespace

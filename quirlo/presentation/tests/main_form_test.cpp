@@ -383,7 +383,7 @@ TEST_F(QguiMainForm, MainChartRecordSurvivesARestart) {
   {
     auto form = MakeForm();
     EXPECT_EQ(form->Chart()->objectName(), "MCF");
-    EXPECT_EQ(form->ChartSettings().Points, kMainChartPoints);
+    EXPECT_EQ(+form->ChartSettings().Points, kMainChartPoints);
     form->ChartSettings().Points = 777;
     form->ChartSettings().ShowAll = 1;
     form->ChartSettings().Series[4].Active = 1;
@@ -393,7 +393,7 @@ TEST_F(QguiMainForm, MainChartRecordSurvivesARestart) {
   EXPECT_EQ(fs::file_size(file), sizeof(GRAPH_CFG));
   {
     auto form = MakeForm();
-    EXPECT_EQ(form->ChartSettings().Points, 777u);
+    EXPECT_EQ(+form->ChartSettings().Points, 777u);
     EXPECT_EQ(form->ChartSettings().ShowAll, 1);
     EXPECT_TRUE(form->Chart()->SeriesPlottable(4)->visible());
 
@@ -424,8 +424,8 @@ TEST_F(QguiMainForm, MainChartRecordSurvivesARestart) {
     out.write(reinterpret_cast<const char*>(&bad), sizeof bad);
   }
   auto form = MakeForm();
-  EXPECT_EQ(form->ChartSettings().Points, kChartMaxPoints);
-  EXPECT_EQ(form->ChartSettings().Batch, kChartBufferSize);
+  EXPECT_EQ(+form->ChartSettings().Points, kChartMaxPoints);
+  EXPECT_EQ(+form->ChartSettings().Batch, kChartBufferSize);
   form->SetChartInterval(100);  // batch 1 again
   form->ChartTick();
   form->ChartTick();
