@@ -15,6 +15,14 @@
 namespace quirlo::presentation {
 namespace {
 
+// The address sanitizer keeps freed memory in quarantine, so resident memory says nothing
+// there; its leak check at exit stands in.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMeasureMemory = false;
+#else
+constexpr bool kMeasureMemory = true;
+#endif
+
 long ResidentKb() {
   std::ifstream statm("/proc/self/statm");
   long size = 0, resident = 0;
@@ -73,7 +81,9 @@ TEST_P(QguiChartSoak, ADayAtOneHundredMillisecondsStaysBounded) {
       EXPECT_EQ(plot->plottable(s)->interface1D()->dataCount(),
                 plot->plottable(0)->interface1D()->dataCount());
     }
-    EXPECT_LE(ResidentKb() - hourOne, 2048) << "hour 1: " << hourOne << " kB";
+    if (kMeasureMemory) {
+      EXPECT_LE(ResidentKb() - hourOne, 2048) << "hour 1: " << hourOne << " kB";
+    }
   }
 }
 
