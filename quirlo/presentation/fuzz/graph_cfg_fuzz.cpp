@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   TChartLogic chart(cfg, plot, clock, shared);
   std::memcpy(&cfg, data, size < sizeof cfg ? size : sizeof cfg);
   chart.ApplySettings();
-  acquisition::TChannelValueArray values{};
+  quirlo::acquisition::TChannelValueArray values{};
   for (int k = 0; k < 64; ++k) {
     values[0] = k;
     chart.Tick(values);
