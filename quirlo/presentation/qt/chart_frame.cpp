@@ -346,7 +346,9 @@ int TChartFrame::KeyToPixel(double x) const {
   int w = rect_->width();
   if (w < 2) w = std::max(plot_->width() - 80, 100);
   const QCPRange r = axes_[kAxisBottom]->range();
-  return int(std::floor((x - r.lower) / r.size() * w));
+  if (!(r.size() > 0)) return 0;
+  const double pixel = std::floor((x - r.lower) / r.size() * w);
+  return int(std::clamp(pixel, -1e9, 1e9));  // far off the axis: still a whole number
 }
 
 void TChartFrame::SetTimeFormat(bool milliseconds) { ticker_->SetMilliseconds(milliseconds); }

@@ -2,6 +2,7 @@
 // doubles mapped onto a plot `width` pixels wide, and a clock the test sets.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -63,7 +64,8 @@ class FakeChartPlot final : public TChartPlot {
   double BottomMin() const override { return lo; }
   double BottomMax() const override { return hi; }
   int KeyToPixel(double x) const override {
-    return int(std::floor((x - lo) / (hi - lo) * width));
+    if (!(hi > lo)) return 0;
+    return int(std::clamp(std::floor((x - lo) / (hi - lo) * width), -1e9, 1e9));
   }
   void SetTimeFormat(bool m) override { ms = m; }
   void ApplyLook(const GRAPH_CFG& l, const TAxisLayout& a) override {
