@@ -68,6 +68,19 @@ TEST(ChartFrameTest, DefaultLook) {
                                                 QLocale::c(), 'g', 6, ticks, nullptr, &labels);
   ASSERT_FALSE(labels.isEmpty());
   EXPECT_EQ(labels.front(), "12:00:00");
+  // Labels stay at least 20 pixels apart; at 50 ms they show milliseconds.
+  f.frame.Plot()->replot();
+  QCPAxis* bottom = f.frame.Axis(kAxisBottom);
+  const QFontMetrics fm(bottom->tickLabelFont());
+  ASSERT_GE(ticks.size(), 2);
+  EXPECT_GE(bottom->coordToPixel(ticks[1]) - bottom->coordToPixel(ticks[0]),
+            fm.horizontalAdvance("12:00:00") + 20);
+  f.frame.SetInterval(50);
+  bottom->ticker()->generate(QCPRange(46000.5, 46000.5 + 1 / 86400.0), QLocale::c(), 'g', 6,
+                             ticks, nullptr, &labels);
+  ASSERT_FALSE(labels.isEmpty());
+  EXPECT_EQ(labels.front(), "12:00:00.000");
+  f.frame.SetInterval(100);
   // Showing traces 2 and 4 brings in both extra axes, stacked left of the left axis.
   f.cfg.Series[1].Active = 1;
   f.cfg.Series[3].Active = 1;
