@@ -5,10 +5,11 @@
 # input 1 (channels 7 and 8 show its two fields); the serial output goes to COM6, a third
 # pseudo-terminal whose far side appends every line to build/demo-home/serial-out.log.
 # Quirlo opens its window when a display is available, its readouts following the 24 channel
-# values, and runs headless otherwise (it then prints the status line and the 24 channel values
-# once a second, written as the readouts show them) and records to Data/demo.csv of the demo
-# folder ("Record"/"Stop" do it in the window). A new demo folder gets calibrated inputs
-# and channels 1-24 assigned to the inputs, their totals and math channels. Ctrl-C ends both
+# values and its chart drawing traces 1-4, and runs headless otherwise (it then prints the
+# status line and the 24 channel values once a second, written as the readouts show them) and
+# records to Data/demo.csv of the demo folder ("Record"/"Stop" do it in the window). A new demo
+# folder gets calibrated inputs and channels 1-24 assigned to the inputs, their totals and math
+# channels. Ctrl-C ends both
 # with the normal shut-down. DEMO_SECONDS=N stops after N seconds; DEMO_HEADLESS=1 forces the
 # console.
 set -euo pipefail
@@ -16,7 +17,7 @@ cd "$(dirname "$0")/.."
 
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target quirlo quirlo-boxemu QLSim quirlo-calibrate \
-  quirlo-channels quirlo-instrument quirlo-serial
+  quirlo-channels quirlo-instrument quirlo-serial quirlo-chart
 
 bin=build/bin
 home=${QUIRLO_DEMO_HOME:-$PWD/build/demo-home}
@@ -102,6 +103,12 @@ if [ ! -e "$home/serial input/serial in.txt" ]; then
   "$bin/quirlo-channels" --home "$home" \
     --channel 7 serial:1:1 --name 7 "Instrument 1" --units 7 bar \
     --channel 8 serial:1:2 --name 8 "Instrument 2" --units 8 "%"
+fi
+# A new demo folder's chart shows traces 1-4 (Analog 1-4, the emulator's sines) on three
+# vertical axes: they grow across the 19.8 s window, then scroll. Changes made later in the
+# program are kept.
+if [ ! -e "$home/chart/chartcfg.txt" ]; then
+  "$bin/quirlo-chart" --home "$home" --show 1,2,3,4 >/dev/null
 fi
 
 args=(--home "$home" --port 3)

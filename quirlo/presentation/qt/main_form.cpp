@@ -21,6 +21,7 @@
 #include "quirlo/presentation/clock_format.h"
 #include "quirlo/presentation/main_menu_table.h"
 #include "quirlo/presentation/qt/channel_form.h"
+#include "quirlo/presentation/qt/chart_frame.h"
 #include "quirlo/presentation/qt/digital_frame.h"
 #include "quirlo/presentation/qt/splash_form.h"
 #include "quirlo/presentation/splash_texts.h"
@@ -123,9 +124,15 @@ TMainForm::TMainForm(acquisition::QuirloCore& core, UiService& ui, TChannelServi
   BuildStatusBar();
   BuildReplayBar();
   RestoreToolbarLayout();
-  // The main chart's settings record belongs to the chart; until it exists the chart keeps
-  // its defaults and there is nothing to back up.
   if (splash_) splash_->ShowStatus("Restoring chart settings...");
+  // The chart has written its defaults into the record; a stored record (or its start, when
+  // the file is short) goes over them.
+  if (core_.Saver().Load(kChartFolder, kChartFile, chartCfg_)) {
+    ApplyChartSettings();
+  } else {
+    chartCfg_.Points = kMainChartPoints;
+    chartCfg_.Batch = 1;
+  }
   ShowStatusTexts();
   // The window opens maximised; where nothing maximises it (no window manager) or when the
   // user restores it, it keeps a size that shows the chart and the whole readout panel.
@@ -137,15 +144,23 @@ TMainForm::TMainForm(acquisition::QuirloCore& core, UiService& ui, TChannelServi
 TMainForm::~TMainForm() {
   clock_.stop();
   SaveToolbarLayout();
+  StoreChartSettings();
+  core_.Saver().Save(kChartFolder, kChartFile, chartCfg_);
 }
 
 void TMainForm::BuildClient() {
   client_ = new QWidget(this);
   client_->setObjectName("Client");
   setCentralWidget(client_);
-  chart_ = new QFrame(client_);
+  chart_ = new TChartFrame(chartCfg_, core_.State(), chartShared_, client_);
   chart_->setObjectName("MCF");
   chart_->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+  // The chart's menu leads to the same places as the window's own commands.
+  TChartFrame::Hooks chartHooks;
+  chartHooks.editor = [this] { RunHook("EditBtnClick"); };
+  chartHooks.exportChart = [this] { RunHook("ExportChartData"); };
+  chartHooks.print = [this] { RunHook("FilePrint"); };
+  chart_->SetHooks(std::move(chartHooks));
   const Rect c = kInitialChartRect;
   chart_->setGeometry(c.left, c.top, c.width, c.height);
   // The readout panel never moves or resizes by mouse here; the layout places it.
@@ -341,6 +356,7 @@ void TMainForm::ShowValues(const acquisition::TChannelValueArray& values) {
 }
 
 void TMainForm::ShowChannelName(int index, const std::string& text) {
+  chart_->SetSeriesTitle(index, text);
   panel_->SetChannelName(index, text);
   if (resetChannels_) resetChannels_->SetChannelName(index, text);
 }
@@ -354,7 +370,34 @@ void TMainForm::RefreshChannelButtons() {
   panel_->UpdateZeroButtons();
 }
 
-void TMainForm::ClearChart() { RunHook("ClearChart"); }
+void TMainForm::ClearChart() { chart_->Clear(); }
+
+void TMainForm::ChartTick() { chart_->ChartTick(); }
+
+void TMainForm::SetChartInterval(int ms) {
+  chartInterval_ = ms;
+  chart_->SetInterval(ms);
+}
+
+void TMainForm::AddEventTag(const std::string& text, double time) {
+  chart_->AddEventTag(text, time);
+}
+
+void TMainForm::ShowSavedGraph(const TSavedSeries& series) {
+  core_.State().RunFlags.ReplayComplete = false;
+  SetResumeEnabled(true);
+  chart_->LoadSeries(series, [this](const std::string& text, double x) {
+    if (tagListener_) tagListener_(text, x);
+    else chart_->AddEventTag(text, x);
+  });
+  core_.State().RunFlags.ReplayComplete = true;
+}
+
+double TMainForm::LastChartX() { return chart_->LastX(); }
+
+void TMainForm::StoreChartSettings() { chart_->StoreSettings(); }
+
+void TMainForm::ApplyChartSettings() { chart_->ApplySettings(); }
 
 void TMainForm::ShowAbout() {
   if (splash_) splash_->ShowAbout();

@@ -191,6 +191,12 @@ void TQuirloApp::ConnectMainWindow() {
   TMainHooks& hooks = mainForm_->Commands().Hooks();
   hooks.setDisplayRunning = [&hub](bool running) { hub.SetRunning(running); };
   hooks.displayCloseQuery = [&hub] { hub.FormCloseQuery(); };
+  // "Tag" and a saved file's tags go to every chart through the hub; at shut-down the
+  // charts stop drawing before anything they show goes away.
+  hooks.addEventTag = [&hub](const std::string& text, double x) { hub.AddEventTag(text, x); };
+  hooks.stopChartDrawing = [&hub] { hub.SetRunning(false); };
+  mainForm_->SetTagListener(
+      [&hub](const std::string& text, double x) { hub.AddEventTag(text, x); });
   mainForm_->SetCpuListener([&hub](int percent) { hub.AdaptGraphRate(percent); });
   // Posted to the Qt thread by the master timer once a second; one that arrives after the
   // hub has gone finds nothing to do.
@@ -328,6 +334,9 @@ void TQuirloApp::Shutdown() {
     mainForm_->SetCpuListener({});
     mainForm_->Commands().Hooks().setDisplayRunning = {};
     mainForm_->Commands().Hooks().displayCloseQuery = {};
+    mainForm_->Commands().Hooks().addEventTag = {};
+    mainForm_->Commands().Hooks().stopChartDrawing = {};
+    mainForm_->SetTagListener({});
     mainForm_->SetResetChannelsForm(nullptr);
   }
   hub_.reset();  // saves the display rates

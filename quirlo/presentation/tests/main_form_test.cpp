@@ -16,6 +16,7 @@
 #include <QToolButton>
 #include <filesystem>
 #include <fstream>
+#include <qcustomplot.h>
 
 #include "quirlo/acquisition/app_settings.h"
 #include "quirlo/platform/program_folder.h"
@@ -367,6 +368,68 @@ TEST_F(QguiMainForm, StartUpMessagesOnSplashAndCloseWritesDelimiter) {
   const std::string text((std::istreambuf_iterator<char>(ini)), {});
   EXPECT_NE(text.find("Delimiter=T"), std::string::npos) << text;
   core_.Shutdown();
+}
+
+}  // namespace
+}  // namespace quirlo::presentation
+
+namespace quirlo::presentation {
+namespace {
+
+// The main chart's record: 200 points without a file, written at shut-down and read at the
+// next start; a damaged file still gives a working chart. Saved graphs bring their tags.
+TEST_F(QguiMainForm, MainChartRecordSurvivesARestart) {
+  const fs::path file = home_ / kChartFolder / kChartFile;
+  {
+    auto form = MakeForm();
+    EXPECT_EQ(form->Chart()->objectName(), "MCF");
+    EXPECT_EQ(+form->ChartSettings().Points, kMainChartPoints);
+    form->ChartSettings().Points = 777;
+    form->ChartSettings().ShowAll = 1;
+    form->ChartSettings().Series[4].Active = 1;
+    form->ApplyChartSettings();
+  }
+  ASSERT_TRUE(fs::exists(file));
+  EXPECT_EQ(fs::file_size(file), sizeof(GRAPH_CFG));
+  {
+    auto form = MakeForm();
+    EXPECT_EQ(+form->ChartSettings().Points, 777u);
+    EXPECT_EQ(form->ChartSettings().ShowAll, 1);
+    EXPECT_TRUE(form->Chart()->SeriesPlottable(4)->visible());
+
+    // A saved file: its series are drawn and its labelled line becomes a tag.
+    std::vector<std::pair<std::string, double>> tags;
+    form->SetTagListener([&](const std::string& t, double x) {
+      tags.emplace_back(t, x);
+      form->AddEventTag(t, x);
+    });
+    TSavedSeries saved;
+    for (auto& s : saved) s = {{45000.0, 1.0, ""}, {45000.001, 2.0, "start"}};
+    form->ShowSavedGraph(saved);
+    EXPECT_TRUE(core_.State().RunFlags.ReplayComplete);
+    EXPECT_TRUE(form->Action("FileResume")->isEnabled());
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(form->Chart()->TagTextAt(45000.001), "start");
+    EXPECT_DOUBLE_EQ(form->Chart()->LastX(), 45000.001);
+    form->ClearChart();
+    EXPECT_EQ(form->Chart()->TagTextAt(45000.001), "0");
+  }
+  // Damaged: a huge window, a batch beyond the buffers, an axis code out of range.
+  GRAPH_CFG bad = DefaultGraphCfg();
+  bad.Points = 0xFFFFFFFF;
+  bad.Batch = 1 << 20;
+  bad.Series[0].AxisCode = 99;
+  {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(&bad), sizeof bad);
+  }
+  auto form = MakeForm();
+  EXPECT_EQ(+form->ChartSettings().Points, kChartMaxPoints);
+  EXPECT_EQ(+form->ChartSettings().Batch, kChartBufferSize);
+  form->SetChartInterval(100);  // batch 1 again
+  form->ChartTick();
+  form->ChartTick();
+  EXPECT_EQ(form->Chart()->SeriesPlottable(0)->interface1D()->dataCount(), 2);
 }
 
 }  // namespace

@@ -198,4 +198,39 @@ TEST(qplat_ChannelsProgram, StoresSourcesAndExpressionsAndRefusesBadOnes) {
 }
 
 }  // namespace
+
+// The chart record: traces, window and mode from the command line; the record's layout is
+// the chart's (11132 bytes, points at offset 4, show all at 124, series blocks from 1854).
+TEST(qplat_ChartProgram, WritesTheChartRecordAndRefusesBadValues) {
+  testing::TempDir home;
+  const std::string program = std::string(QPLAT_CHART) + " --home '" + home.path().string() + "'";
+  auto [rc, out] = RunProgram(program + " --show 1,2,3,4");
+  ASSERT_EQ(rc, 0) << out;
+  EXPECT_NE(out.find("points 200, interval 100 ms, window 19.8 s, scroll"), std::string::npos) << out;
+  const fs::path file = home.path() / "chart" / "chartcfg.txt";
+  std::string rec = testing::ReadFileBytes(file);
+  ASSERT_EQ(rec.size(), 11132u);
+  for (int s = 0; s < 24; ++s) EXPECT_EQ(rec[1854 + s * 354], s < 4 ? 1 : 0) << s;
+  // Traces 2 and 3 share the second extra axis: three vertical axes in all.
+  EXPECT_EQ(rec[1854 + 98], 2);
+  EXPECT_EQ(rec[1854 + 354 + 98], 1);
+  EXPECT_EQ(rec[1854 + 3 * 354 + 98], 0);
+
+  std::tie(rc, out) = RunProgram(program + " --window-minutes 2 --show-all");
+  ASSERT_EQ(rc, 0) << out;
+  rec = testing::ReadFileBytes(file);
+  uint32_t points = 0;
+  std::memcpy(&points, rec.data() + 4, 4);
+  EXPECT_EQ(points, 1201u);
+  EXPECT_EQ(rec[124], 1);
+  EXPECT_EQ(rec[1854 + 3 * 354], 1);  // the traces stay as set before
+
+  for (const char* bad : {" --show 0", " --show 1,25", " --window-minutes x",
+                          " --window-minutes 1000000", " --frobnicate"}) {
+    std::tie(rc, out) = RunProgram(program + bad + " 2>/dev/null");
+    EXPECT_EQ(rc, 2) << bad;
+  }
+  EXPECT_EQ(testing::ReadFileBytes(file), rec);
+}
+
 }  // namespace quirlo

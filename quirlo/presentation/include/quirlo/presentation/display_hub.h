@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "quirlo/acquisition/acquisition_state.h"
@@ -29,10 +30,15 @@ namespace quirlo::presentation {
 
 using TStatusTexts = std::array<std::string, 4>;
 
-// One point of a saved file's series: x is the line's date-time (days), y the value.
+// One point of a saved file's series: x is the line's date-time (days), y the value; the
+// label is the line's event tag ("" for none), which graphing the file turns into a tag.
 struct TSeriesPoint {
+  TSeriesPoint() = default;
+  TSeriesPoint(double x, double y, std::string label = {})
+      : x(x), y(y), label(std::move(label)) {}
   double x = 0.0;
   double y = 0.0;
+  std::string label;
 };
 using TSavedSeries = std::array<std::vector<TSeriesPoint>, acquisition::kChannelCount>;
 

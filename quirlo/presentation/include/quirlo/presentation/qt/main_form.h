@@ -6,9 +6,9 @@
 //
 // The display hub drives the window through TMainDisplay: the values, names and units go to
 // the readout panel (locked at the right edge for the window's whole life), names also to
-// the Reset Channels dialog. The main chart is still a placeholder frame that follows the
-// window's layout rules: what the hub sends to the chart (ticks, interval, event tags, a
-// saved file's series) is taken and, except for the interval, dropped.
+// the Reset Channels dialog. The main chart (TChartFrame "MCF") takes the graph ticks, the
+// interval, names, event tags and a saved file's series; its settings record lives in
+// "chart"/"chartcfg.txt", read at start-up and written when the window goes.
 #pragma once
 
 #include <QDateTime>
@@ -23,9 +23,11 @@
 #include <vector>
 
 #include "quirlo/acquisition/quirlo_core.h"
+#include "quirlo/presentation/chart_rules.h"
 #include "quirlo/presentation/display_hub.h"
 #include "quirlo/presentation/main_commands.h"
 #include "quirlo/presentation/main_layout.h"
+#include "quirlo/presentation/qt/chart_frame.h"
 #include "quirlo/presentation/toolbar_layout.h"
 
 class QFrame;
@@ -69,14 +71,19 @@ class TMainForm : public QMainWindow, public TMainDisplay, private TMainView {
 
   // TMainDisplay: what the display hub sends.
   void ShowValues(const acquisition::TChannelValueArray& values) override;
-  void ChartTick() override {}
-  void SetChartInterval(int ms) override { chartInterval_ = ms; }
+  void ChartTick() override;
+  void SetChartInterval(int ms) override;
   void ShowChannelName(int index, const std::string& text) override;
   void ShowChannelUnits(int index, const std::string& text) override;
   void RefreshChannelButtons() override;
   void SetRecordingState(bool on) override { commands_->SetRecordingState(on); }
-  void AddEventTag(const std::string&, double) override {}
-  void ShowSavedGraph(const TSavedSeries&) override {}
+  void AddEventTag(const std::string& text, double time) override;
+  void ShowSavedGraph(const TSavedSeries& series) override;
+  // Where the tags of a saved file go (the hub's AddEventTag, so every chart gets them);
+  // unset, to the main chart alone.
+  void SetTagListener(std::function<void(const std::string&, double)> fn) {
+    tagListener_ = std::move(fn);
+  }
   // The sampling interval the hub last gave the main chart, in ms.
   int ChartInterval() const { return chartInterval_; }
 
@@ -85,6 +92,12 @@ class TMainForm : public QMainWindow, public TMainDisplay, private TMainView {
   void ShowReplayBar(bool visible) override;
   void HaltReplayDisplay();
   void ClearChart() override;
+  // The settings manager's hand-overs of the main chart's record.
+  void StoreChartSettings();
+  void ApplyChartSettings();
+  GRAPH_CFG& ChartSettings() { return chartCfg_; }
+  // What every chart of the program shares (custom windows' charts too).
+  TChartShared& ChartShared() { return chartShared_; }
 
   // The clock's once-a-second tick: CPU and clock texts, then all four panels from StatusText.
   void ClockTick();
@@ -92,7 +105,7 @@ class TMainForm : public QMainWindow, public TMainDisplay, private TMainView {
   QAction* Action(const QString& name) const;
   QToolBar* ReplayBar() const { return replayBar_; }
   QLabel* StatusPanel(int index) const;
-  QFrame* Chart() const { return chart_; }
+  TChartFrame* Chart() const { return chart_; }
   TDigitalFrame* ReadoutPanel() const { return panel_; }
   std::vector<QToolBar*> ToolBars() const { return toolBars_; }
 
@@ -121,7 +134,7 @@ class TMainForm : public QMainWindow, public TMainDisplay, private TMainView {
   // TMainView
   void ApplyRecordingCaptions(const RecordingCaptions& captions) override;
   void SetResumeEnabled(bool enabled) override;
-  double LastChartX() override { return 0.0; }  // the placeholder chart has no points
+  double LastChartX() override;
   void ShowAbout() override;
   void CloseWindow() override { close(); }
 
@@ -140,7 +153,10 @@ class TMainForm : public QMainWindow, public TMainDisplay, private TMainView {
   QLabel* panels_[TStatusPanels::kCount] = {};
   TStatusPanels panelWidths_;
   QWidget* client_ = nullptr;
-  QFrame* chart_ = nullptr;
+  GRAPH_CFG chartCfg_{};
+  TChartShared chartShared_;
+  TChartFrame* chart_ = nullptr;
+  std::function<void(const std::string&, double)> tagListener_;
   TDigitalFrame* panel_ = nullptr;
   QPointer<TChannelForm> resetChannels_;
   int chartInterval_ = kDefaultGraphRate;

@@ -1,0 +1,139 @@
+// The whole windowed program fed by the box emulator on a pseudo-terminal: the main chart's
+// trace 1 appears in the plot and grows to the right within the first window. The pixels
+// are what the chart draws: the widget's own rendering on the offscreen platform, or what the
+// X server shows when the test runs under an X server (QT_QPA_PLATFORM=xcb, e.g. xvfb-run).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QWindow>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <qcustomplot.h>
+
+#include "quirlo/acquisition/calibration.h"
+#include "quirlo/platform/program_folder.h"
+#include "quirlo/platform/pty.h"
+#include "quirlo/presentation/qt/chart_frame.h"
+#include "quirlo/presentation/qt/display_buffer_form.h"
+#include "quirlo/presentation/qt/main_form.h"
+#include "quirlo/presentation/qt/qt_dispatcher.h"
+#include "quirlo/presentation/qt/quirlo_app.h"
+#include "quirlo/tools/box_emulator.h"
+#include "qt_print.h"
+#include "../../platform/tests/temp_dir.h"
+
+namespace quirlo::presentation {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+const QColor kTrace1(255, 0, 0);  // trace 1's colour in a new chart
+
+void Pump(std::chrono::milliseconds span) {
+  const auto until = Clock::now() + span;
+  while (Clock::now() < until) {
+    QApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(2ms);
+  }
+}
+
+bool OnX() { return QGuiApplication::platformName() == "xcb"; }
+
+// The chart as shown: grabbed from the screen under X, rendered by the widget otherwise.
+QImage GrabChart(TChartFrame* chart) {
+  if (OnX()) {
+    QWindow* window = chart->window()->windowHandle();
+    const QPoint at = chart->mapTo(chart->window(), QPoint(0, 0));
+    return window->screen()
+        ->grabWindow(chart->window()->winId(), at.x(), at.y(), chart->width(), chart->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+  }
+  return chart->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The rightmost column of `area` holding a pixel of `color`, or -1.
+int RightmostColumn(const QImage& image, const QRect& area, const QColor& color) {
+  for (int x = area.right(); x >= area.left(); --x) {
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      if (image.pixelColor(x, y) == color) return x;
+    }
+  }
+  return -1;
+}
+
+class QguiLiveChart : public ::testing::Test {
+ protected:
+  QguiLiveChart() {
+    SetProgramFolder(home_.path());
+    std::ofstream(home_.path() / "settings.ini") << "[PORTS]\nCOM3=" << pty_.SlavePath() << "\n";
+    // Analog input 1 (channel 1's source) reads counts x 0.001: the sine shows as a wave.
+    acquisition::TAcquisitionState state;
+    acquisition::TInputCalibration calibration(state);
+    TSaver saver(home_.path());
+    EXPECT_TRUE(calibration.Load(saver).empty());
+    EXPECT_EQ(calibration.CalibrateGainOffset(0, "test", 0.0, 0.001),
+              acquisition::TCalibrateStatus::Ok);
+    EXPECT_TRUE(calibration.Save(saver));
+    tools::BoxConfig config = tools::BoxConfig::Defaults();
+    config.analog[0] = tools::Waveform::Sine(20000, 32000, 4);
+    box_ = std::make_unique<tools::BoxEmulator>(pty_.MasterFd(), config);
+    boxThread_ = std::thread([this] { box_->Run(stopBox_); });
+  }
+  ~QguiLiveChart() override {
+    app_.reset();
+    stopBox_ = true;
+    boxThread_.join();
+  }
+
+  quirlo::testing::TempDir home_;
+  PseudoTerminal pty_;
+  std::unique_ptr<tools::BoxEmulator> box_;
+  std::atomic<bool> stopBox_{false};
+  std::thread boxThread_;
+  TQtDispatcher dispatcher_;
+  ScriptedUiService ui_;
+  std::unique_ptr<TQuirloApp> app_;
+};
+
+TEST_F(QguiLiveChart, TraceOneGrowsToTheRightWithinTheFirstWindow) {
+  app_ = std::make_unique<TQuirloApp>(dispatcher_, ui_, TQuirloApp::Options{3});
+  app_->Start();
+  TMainForm* main = app_->MainWindow();
+  ASSERT_NE(main, nullptr);
+  TChartFrame* chart = main->Chart();
+  // A new program folder: a 200-point window at 100 ms, 19.8 s wide.
+  EXPECT_EQ(main->ChartSettings().Points, kMainChartPoints);
+  const auto started = Clock::now();
+  Pump(800ms);
+  QCustomPlot* plot = chart->Plot();
+  const QRect area = plot->axisRect()->rect().translated(plot->pos());
+  const QImage first = GrabChart(chart);
+  const int before = RightmostColumn(first, area, kTrace1);
+  Pump(1s);
+  const QImage second = GrabChart(chart);
+  const int after = RightmostColumn(second, area, kTrace1);
+  ASSERT_LT(Clock::now() - started, 15s) << "the first window has passed";
+  ASSERT_GE(before, area.left()) << "no trace 1 in the plot; " << plot->graph(0)->dataCount()
+                                 << " points";
+  EXPECT_GE(after - before, 10) << "trace 1 ends at column " << before << ", then " << after;
+  EXPECT_LE(after, area.right());
+}
+
+}  // namespace
+}  // namespace quirlo::presentation
+
+// The offscreen platform unless the test run chose one (xvfb-run sets xcb).
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
