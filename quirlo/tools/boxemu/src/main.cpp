@@ -3,16 +3,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 
-#include "quirlo/platform/pty.h"
-#include "quirlo/platform/serial_port.h"
 #include "quirlo/tools/box_emulator.h"
 #include "quirlo/tools/command_line.h"
 #include "quirlo/tools/stop_signal.h"
+#include "quirlo/tools/tool_line.h"
 
 namespace {
 
@@ -95,35 +92,9 @@ int main(int argc, char** argv) {
   if (!ptyLink.empty() && !usePty) args.Fail("--pty-link needs --pty");
 
   const auto& stop = tools::InstallStopSignals();
-  std::unique_ptr<PseudoTerminal> pty;
-  SerialPort port;
-  int fd = -1;
-  if (usePty) {
-    try {
-      pty = std::make_unique<PseudoTerminal>();
-    } catch (const std::exception& e) {
-      std::cerr << "quirlo-boxemu: cannot create a pseudo-terminal: " << e.what() << "\n";
-      return 1;
-    }
-    fd = pty->MasterFd();
-    std::cout << pty->SlavePath() << std::endl;
-    if (!ptyLink.empty()) {
-      std::ofstream link(ptyLink, std::ios::trunc);
-      link << pty->SlavePath() << "\n";
-      if (!link.flush()) {
-        std::cerr << "quirlo-boxemu: cannot write " << ptyLink << "\n";
-        return 1;
-      }
-    }
-  } else {
-    port.SetDevicePath(device);
-    port.SetBaud(57600);
-    if (!port.Open()) {
-      std::cerr << "quirlo-boxemu: " << port.LastError() << "\n";
-      return 1;
-    }
-    fd = port.NativeHandle();
-  }
+  tools::ToolLine line;
+  if (!tools::OpenToolLine("quirlo-boxemu", usePty, ptyLink, device, 57600, line)) return 1;
+  const int fd = line.fd;
 
   tools::BoxEmulator box(fd, config);
   std::optional<std::chrono::milliseconds> duration;

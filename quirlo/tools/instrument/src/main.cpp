@@ -1,15 +1,12 @@
 // quirlo-instrument: a serial instrument on a serial device or a pseudo-terminal.
-#include <fstream>
 #include <iostream>
-#include <memory>
 #include <string>
 
-#include "quirlo/platform/pty.h"
-#include "quirlo/platform/serial_port.h"
 #include "quirlo/tools/command_line.h"
 #include "quirlo/tools/instrument.h"
 #include "quirlo/tools/sim_text.h"
 #include "quirlo/tools/stop_signal.h"
+#include "quirlo/tools/tool_line.h"
 
 namespace {
 
@@ -88,35 +85,12 @@ int main(int argc, char** argv) {
   if (!fields.empty()) config.fields = fields;
 
   const auto& stop = tools::InstallStopSignals();
-  std::unique_ptr<PseudoTerminal> pty;
-  SerialPort port;
-  int fd = -1;
-  if (usePty) {
-    try {
-      pty = std::make_unique<PseudoTerminal>();
-    } catch (const std::exception& e) {
-      std::cerr << "quirlo-instrument: cannot create a pseudo-terminal: " << e.what() << "\n";
-      return 1;
-    }
-    fd = pty->MasterFd();
-    std::cout << pty->SlavePath() << std::endl;
-    if (!ptyLink.empty()) {
-      std::ofstream link(ptyLink, std::ios::trunc);
-      link << pty->SlavePath() << "\n";
-      if (!link.flush()) {
-        std::cerr << "quirlo-instrument: cannot write " << ptyLink << "\n";
-        return 1;
-      }
-    }
-  } else {
-    port.SetDevicePath(device);
-    if (!port.SetBaud(static_cast<int>(baud))) args.Fail("unsupported --baud");
-    if (!port.Open()) {
-      std::cerr << "quirlo-instrument: " << port.LastError() << "\n";
-      return 1;
-    }
-    fd = port.NativeHandle();
+  tools::ToolLine line;
+  if (!tools::OpenToolLine("quirlo-instrument", usePty, ptyLink, device, static_cast<int>(baud),
+                           line)) {
+    return 1;
   }
+  const int fd = line.fd;
 
   try {
     tools::Instrument instrument(fd, config);
