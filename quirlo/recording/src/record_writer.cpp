@@ -139,6 +139,25 @@ bool TRecordWriter::Flush() {
   return batches_.empty();
 }
 
+std::size_t TRecordWriter::DiscardLinesFor(const std::filesystem::path& file) {
+  std::unique_lock lock(mutex_);
+  done_.wait(lock, [this] { return !writing_; });
+  std::size_t lines = 0;
+  for (auto it = batches_.begin(); it != batches_.end();) {
+    if (it->file != file) {
+      ++it;
+      continue;
+    }
+    lines += it->lines;
+    pendingChars_ -= it->text.size();
+    it = batches_.erase(it);
+  }
+  // The caller tells the user about these; the recovery message does not count them again.
+  dropped_ += lines;
+  droppedReported_ += lines;
+  return lines;
+}
+
 std::size_t TRecordWriter::PendingChars() const {
   std::lock_guard lock(mutex_);
   return pendingChars_;

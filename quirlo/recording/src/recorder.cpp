@@ -206,6 +206,11 @@ bool TRecordBufferForm::StartNew(const fs::path& path) {
   }
   const char delimiter = CurrentDelimiter();
   std::string error;
+  if (const std::size_t lost = writer_.DiscardLinesFor(path); lost != 0) {
+    Message("Recorder: " + std::to_string(lost) + " lines of the earlier recording of " +
+            path.string() + " could not be written and are lost: the new recording replaces "
+            "that file.");
+  }
   if (!CreateWithHeader(path, BuildHeader(names, units, milliseconds, delimiter), &error)) {
     Message(error);
     return false;

@@ -49,6 +49,27 @@ TEST(qrec_RecordWriter, DeletedFileKeepsItsLinesUntilItIsBack) {
   EXPECT_EQ(f.log.Get(f.log.messages).size(), 2u);
 }
 
+// Lines kept for a file that a new recording then replaces must not land below its header.
+TEST(qrec_RecordWriter, ANewRecordingOfTheSameFileDropsTheLinesKeptForIt) {
+  RecorderFixture f;
+  f.recorder->Startup();
+  const auto file = f.File("again.csv");
+  ASSERT_TRUE(f.recorder->RecorderCommand(kRecordNew, file));
+  std::filesystem::remove(file);
+  for (int i = 0; i < 3; ++i) f.TickAfter(1000);
+  ASSERT_TRUE(WaitFor([&] { return f.log.Get(f.log.messages).size() == 1; }));
+  ASSERT_TRUE(f.recorder->RecorderCommand(kRecordNew, file));
+  ASSERT_EQ(f.log.Get(f.log.messages).size(), 2u);
+  EXPECT_NE(f.log.Get(f.log.messages)[1].find("3 lines of the earlier recording"),
+            std::string::npos)
+      << f.log.Get(f.log.messages)[1];
+  f.TickAfter(1000);
+  f.recorder->RecorderCommand(kRecordStop);
+  const auto lines = FileLines(file);
+  ASSERT_EQ(lines.size(), 3u);  // the two header lines and the new recording's line
+  EXPECT_EQ(lines[2].substr(0, 9), "14:03:11,");
+}
+
 TEST(qrec_RecordWriter, BlockedWriterCostsTheTickNothing) {
   std::mutex gate;
   std::condition_variable opened;

@@ -81,6 +81,11 @@ class TRecordWriter {
   // thread does not run: it then writes on the calling thread). True when nothing is left.
   bool Flush();
 
+  // Drops the lines still waiting for `file` (waiting for a write in progress first) and
+  // answers how many. A new recording that replaces a file calls this, so that lines an
+  // earlier recording could not write never land below the new header.
+  std::size_t DiscardLinesFor(const std::filesystem::path& file);
+
   std::size_t PendingChars() const;
   std::uint64_t DroppedLines() const;
 
