@@ -264,10 +264,14 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   dm.dmCopies = t.UDCopies;
   dm.dmScale = t.UDdmScale;
   dm.dmColor = t.UDfColor == 1 && t.UDcolormode != 2 ? DMCOLOR_COLOR : DMCOLOR_MONOCHROME;
-  // Without a duplex unit the job is simplex; with one the model's duplex default stands.
-  dm.dmDuplex = DMDUP_SIMPLEX;
-  if (has(kCapDuplex) && (p.wOptions & kOptionDuplex) && t.UDdmDuplex >= 1 && t.UDdmDuplex <= 3)
-    dm.dmDuplex = t.UDdmDuplex;
+  // A model that cannot print both sides has no duplex setting at all (0). On one that can,
+  // the model's duplex default stands while the unit is installed; without the unit the job
+  // is simplex.
+  dm.dmDuplex = 0;
+  if (has(kCapDuplex)) {
+    const bool installed = (p.wOptions & kOptionDuplex) != 0;
+    dm.dmDuplex = installed && t.UDdmDuplex >= 1 && t.UDdmDuplex <= 3 ? t.UDdmDuplex : DMDUP_SIMPLEX;
+  }
   dm.dmTTOption = t.UDOUTorBIT ? DMTT_DOWNLOAD : DMTT_DOWNLOAD_OUTLINE;
 
   // 5. Detail, black finish, colour density and super-long settings, then the black and
@@ -304,13 +308,17 @@ int AllDefaultQVDEVMODE(QVDEVMODE* record, ModelRecord* info, LPCWSTR deviceName
   p.wSLP_MarginEff = t.UDSLP_Margin;
   p.lSLP_StartMil = SLPDotsToMil(t.UDSLP_Start);
   p.lSLP_CutMil = SLPDotsToMil(t.UDSLP_Cut);
-  p.wSLP_MarginMil = static_cast<SHORT>(std::clamp<LONG>(SLPDotsToMil(t.UDSLP_Margin), -32768, 32767));
+  p.wSLP_MarginMil = static_cast<WORD>(std::min<LONG>(SLPDotsToMil(t.UDSLP_Margin), 0xFFFF));
   MargeScreen_Black(&p);
 
   dm.dmFields = kDefaultFields;
   const SHORT collate = t.UDfCollate;
   SetCollateStatus(&dm, &p, &collate);
-  if (p.wOptions & kOptionDuplex) dm.dmFields |= DM_DUPLEX;
+  // A unit marked installed on a model without the capability still names a valid value.
+  if (p.wOptions & kOptionDuplex) {
+    dm.dmFields |= DM_DUPLEX;
+    if (dm.dmDuplex == 0) dm.dmDuplex = DMDUP_SIMPLEX;
+  }
 
   // 6. Repairs of the public choices and of the stored custom size.
   if (dm.dmOrientation != DMORIENT_PORTRAIT && dm.dmOrientation != DMORIENT_LANDSCAPE)

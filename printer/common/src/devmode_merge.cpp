@@ -265,11 +265,6 @@ void MergePaperDimensionFlags(QVDEVMODE& out, DEVMODEW const& in, DWORD inFields
   }
 }
 
-int KnownMultiPurposeOrManual(ModelRecord const* info) {
-  if (SearchSource(info, kMultiPurposeSource) >= 0) return kMultiPurposeSource;
-  return SearchSource(info, kManualSource) >= 0 ? kManualSource : kMultiPurposeSource;
-}
-
 void MergeSource(DEVMODEW& dm, int source, ModelRecord const* info) {
   if (SearchSource(info, source) >= 0 || SearchPaperType(info, source) >= 0)
     dm.dmDefaultSource = static_cast<SHORT>(source);
@@ -479,7 +474,7 @@ void SetEffectiveSuperLong(QVPRIVATE& p, int paperId, ModelRecord const* info) {
     p.wSLP_AdjModeEff = paper->adjMode;
     p.lSLP_StartEff = paper->startDots;
     p.lSLP_CutEff = paper->cutDots;
-    p.wSLP_MarginEff = static_cast<SHORT>(Clamped<LONG>(paper->marginDots, -32768, 32767));
+    p.wSLP_MarginEff = static_cast<WORD>(Clamped<LONG>(paper->marginDots, 0, 0xFFFF));
   }
   // Some models cannot leave a long sheet uncut unless the job is collated.
   DefaultsTable const* defaults = GetUIDefauleTBL(info->szModelName);
@@ -510,14 +505,15 @@ DWORD FinisherNeeds(int bin, DWORD mode) {
 }
 
 // The source, media type, output bin and finisher mode must all suit the paper: what the
-// paper's or the media's mask does not allow falls back to the multi-purpose tray, plain
-// media, the standard bin, or no finishing.
+// paper's or the media's mask does not allow falls back to the multi-purpose tray (never to
+// the manual feed, which would stop the printer until someone feeds the sheet), plain media,
+// the standard bin, or no finishing.
 void MakeSourcesConsistent(QVDEVMODE& out, ModelRecord const* info) {
   QVPRIVATE& p = out.priv;
   const DWORD paperMask = SourceMaskOfPaper(info, OutputPaper(out));
   DWORD mediaMask = SourceMaskOfMedia(info, p.wMediaType & 0x0F);
   if (!(paperMask & SourceMaskBit(out.dm.dmDefaultSource)))
-    out.dm.dmDefaultSource = static_cast<SHORT>(KnownMultiPurposeOrManual(info));
+    out.dm.dmDefaultSource = kMultiPurposeSource;
   if (!(mediaMask & SourceMaskBit(out.dm.dmDefaultSource))) {
     p.wMediaType = 0;
     mediaMask = SourceMaskOfMedia(info, 0);

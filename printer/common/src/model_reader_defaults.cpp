@@ -23,6 +23,7 @@ namespace {
 
 enum class Kind {
   Short,        // "integer" key into a short
+  Word,         // "integer" key into an unsigned short, held within 0-65535
   Long,         // "integer" key into a long
   ShortList,    // first item of a number list into a short
   DwordList,    // first item of a number list into a dword
@@ -136,7 +137,7 @@ constexpr Key kKeys[] = {
     {u"SUPERLONGPAPER", u"UDSLP_AdjMode", AT(UDSLP_AdjMode), Kind::Short, 0},
     {u"SUPERLONGPAPER", u"UDSLP_Start", AT(UDSLP_Start), Kind::Long, 0},
     {u"SUPERLONGPAPER", u"UDSLP_Cut", AT(UDSLP_Cut), Kind::Long, 0},
-    {u"SUPERLONGPAPER", u"UDSLP_Margin", AT(UDSLP_Margin), Kind::Short, 0},
+    {u"SUPERLONGPAPER", u"UDSLP_Margin", AT(UDSLP_Margin), Kind::Word, 0},
     {u"SUPERLONGPAPER", u"UDSLP_Cut_Disabled", AT(UDSLP_Cut_Disabled), Kind::Short, 0},
     {u"OVERLAY", u"UDBkOverlay", AT(UDBkOverlay), Kind::Short, 0},
 };
@@ -171,6 +172,9 @@ void ReadPass(std::u16string_view file, bool customPass, ModelRecord const& info
     switch (k.kind) {
       case Kind::Short:
         if (!blank) Store<SHORT>(table, k.offset, ParseInteger(*value).value_or(0));
+        break;
+      case Kind::Word:
+        if (!blank) Store<WORD>(table, k.offset, std::clamp<std::int64_t>(ParseInteger(*value).value_or(0), 0, 0xFFFF));
         break;
       case Kind::Long:
         if (!blank) Store<LONG>(table, k.offset, ParseInteger(*value).value_or(0));
@@ -221,6 +225,9 @@ void BuiltInDefaults(ModelRecord const& info, DefaultsTable& table) {
         break;
       case Kind::FontName:
         CopyToField(u"Arial", table.UDszFont, std::size(table.UDszFont));
+        break;
+      case Kind::Word:
+        Store<WORD>(table, k.offset, k.fallback);
         break;
       default:
         Store<SHORT>(table, k.offset, k.fallback);

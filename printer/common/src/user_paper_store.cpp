@@ -87,6 +87,7 @@ long parse_number(std::u16string_view item) {
 
 SHORT to_short(long v) { return static_cast<SHORT>(std::clamp(v, -32768L, 32767L)); }
 LONG to_long(long v) { return static_cast<LONG>(v); }
+LONG to_word(long v) { return static_cast<LONG>(std::clamp(v, 0L, 0xFFFFL)); }
 
 void copy_name(WCHAR (&dest)[40], std::u16string_view name) {
   std::memset(dest, 0, sizeof dest);
@@ -275,7 +276,7 @@ UserLongPaperRecord ParseUserLongLine(SHORT id, std::u16string_view line) {
   r.paperCut = to_short(num(7));
   r.startDots = to_long(num(8));
   r.cutDots = to_long(num(9));
-  r.marginDots = to_long(num(10));
+  r.marginDots = to_word(num(10));  // the margin is a 16-bit unsigned number of dots
   r.startMil = to_long(num(11));
   r.cutMil = to_long(num(12));
   r.marginMil = to_long(num(13));

@@ -91,12 +91,12 @@ TEST_F(DevmodeDefaultsTest, EveryModelOfTheDataSet) {
     SHORT compressionSupport, compressionLevel;
     DWORD memory;  // usable memory of the model's memory at its default resolution
   };
-  // CP-2100: resident fonts, no duplex unit. CP-3300D: duplex unit and finisher installed,
+  // CP-2100: resident fonts, no duplex capability (no duplex setting). CP-3300D: duplex unit and finisher installed,
   // black-finish choices (MKK). CP-4500A3: A3 with long-edge feed, duplex unit. All three
   // offer colour (dmColor 2), but colour printing starts on only on the model with resident
   // fonts.
   const Expected models[] = {
-      {kModel2100, 0x8F13, -3, 1, 2, 0x0000, 1, 0, 1, 2, 0x0000, 0x0001, 0, 0, 0, 2996},
+      {kModel2100, 0x8F13, -3, 0, 2, 0x0000, 1, 0, 1, 2, 0x0000, 0x0001, 0, 0, 0, 2996},
       {kModel3300, 0x9F13, -3, 1, 2, 0x0009, 0, 1, 0, 1, 0x0002, 0x0001, 0, 1, 6, 11108},
       {kModel4500, 0x9F13, -3, 1, 2, 0x0008, 0, 1, 1, 1, 0x0000, 0x0003, 1, 1, 6, 19460},
   };
@@ -221,13 +221,21 @@ TEST_F(DevmodeDefaultsTest, DataFileValuesAndTheirRepairs) {
   const Case cases[] = {
       {"no scale field: DM_SCALE clear", kModel2100, {{u"ETC", u"UDScaleField", u"0"}},
        [](QVDEVMODE const& r) { EXPECT_EQ(+r.dm.dmFields, 0x8F03u); }},
-      {"duplex unit marked installed: DM_DUPLEX", kModel2100, {{u"OPTION", u"UDDuplex", u"1"}},
+      {"duplex unit marked installed without the capability: DM_DUPLEX, simplex", kModel2100,
+       {{u"OPTION", u"UDDuplex", u"1"}, {u"DUPLEX", u"UDdmDuplex", u"2"}},
        [](QVDEVMODE const& r) {
          EXPECT_EQ(+r.priv.wOptions, kOptionDuplex);
          EXPECT_EQ(+r.dm.dmFields, 0x9F13u);
          EXPECT_EQ(+r.dm.dmDuplex, 1);
        }},
-      {"duplex unit not installed: no DM_DUPLEX, simplex", kModel3300, {{u"OPTION", u"UDDuplex", u"0"}},
+      {"no duplex capability: no duplex setting", kModel2100, {{u"DUPLEX", u"UDdmDuplex", u"2"}},
+       [](QVDEVMODE const& r) { EXPECT_EQ(+r.dm.dmDuplex, 0); }},
+      {"duplex model: its duplex default stands", kModel3300, {{u"DUPLEX", u"UDdmDuplex", u"3"}},
+       [](QVDEVMODE const& r) { EXPECT_EQ(+r.dm.dmDuplex, 3); }},
+      {"duplex model, bad duplex default: simplex", kModel3300, {{u"DUPLEX", u"UDdmDuplex", u"7"}},
+       [](QVDEVMODE const& r) { EXPECT_EQ(+r.dm.dmDuplex, 1); }},
+      {"duplex unit not installed: no DM_DUPLEX, simplex", kModel3300,
+       {{u"OPTION", u"UDDuplex", u"0"}, {u"DUPLEX", u"UDdmDuplex", u"2"}},
        [](QVDEVMODE const& r) {
          EXPECT_EQ(+r.priv.wOptions, kOptionFinisher);
          EXPECT_EQ(+r.dm.dmFields, 0x8F13u);
@@ -297,9 +305,20 @@ TEST_F(DevmodeDefaultsTest, DataFileValuesAndTheirRepairs) {
          EXPECT_EQ(+r.priv.wColorPrint, 0);
          EXPECT_EQ(+r.dm.dmColor, DMCOLOR_MONOCHROME);
        }},
-      {"a super-long margin beyond the field's range is clamped", kModel2100,
-       {{u"SUPERLONGPAPER", u"UDSLP_Margin", u"32000"}},
-       [](QVDEVMODE const& r) { EXPECT_EQ(+r.priv.wSLP_MarginMil, 32767); }},
+      {"the widest super-long margin", kModel2100, {{u"SUPERLONGPAPER", u"UDSLP_Margin", u"65535"}},
+       [](QVDEVMODE const& r) {
+         EXPECT_EQ(+r.priv.wSLP_Margin, 65535);
+         EXPECT_EQ(+r.priv.wSLP_MarginEff, 65535);
+         EXPECT_EQ(+r.priv.wSLP_MarginMil, 65535) << "109225 thousandths held at the field's top";
+       }},
+      {"a super-long margin beyond 16 bits is held at the top", kModel2100,
+       {{u"SUPERLONGPAPER", u"UDSLP_Margin", u"70000"}},
+       [](QVDEVMODE const& r) { EXPECT_EQ(+r.priv.wSLP_Margin, 65535); }},
+      {"a negative super-long margin becomes 0", kModel2100, {{u"SUPERLONGPAPER", u"UDSLP_Margin", u"-600"}},
+       [](QVDEVMODE const& r) {
+         EXPECT_EQ(+r.priv.wSLP_Margin, 0);
+         EXPECT_EQ(+r.priv.wSLP_MarginMil, 0);
+       }},
       {"a scale in range stands", kModel2100, {{u"ETC", u"UDdmScale", u"50"}},
        [](QVDEVMODE const& r) { EXPECT_EQ(+r.dm.dmScale, 50); }},
       {"a scale out of range becomes 100", kModel2100, {{u"ETC", u"UDdmScale", u"500"}},
@@ -317,13 +336,13 @@ TEST_F(DevmodeDefaultsTest, DataFileValuesAndTheirRepairs) {
        [](QVDEVMODE const& r) { EXPECT_EQ(+r.dm.dmCopies, 1); }},
       {"super-long lengths also in thousandths of an inch", kModel2100,
        {{u"SUPERLONGPAPER", u"UDSLP_Start", u"600"}, {u"SUPERLONGPAPER", u"UDSLP_Cut", u"6000"},
-        {u"SUPERLONGPAPER", u"UDSLP_Margin", u"-600"}},
+        {u"SUPERLONGPAPER", u"UDSLP_Margin", u"600"}},
        [](QVDEVMODE const& r) {
          EXPECT_EQ(+r.priv.lSLP_Start, 600);
          EXPECT_EQ(+r.priv.lSLP_StartEff, 600);
          EXPECT_EQ(+r.priv.lSLP_StartMil, 1000);
          EXPECT_EQ(+r.priv.lSLP_CutMil, 10000);
-         EXPECT_EQ(+r.priv.wSLP_MarginMil, -999);
+         EXPECT_EQ(+r.priv.wSLP_MarginMil, 1000);
        }},
       {"black with the colour screen shows in the screen choice", kModel2100,
        {{u"DETAILSETTING", u"UDRop_MultiColor", u"1"}},
@@ -417,11 +436,12 @@ TEST_F(DevmodeDefaultsTest, RecordWithoutAKnownModelIsUsable) {
     char16_t const* model;
     LCID locale;
     SHORT paper, width, length;  // paper 0: any paper of the model's list
+    SHORT duplex;                // the built-in capabilities include duplex, no unit installed
   };
   const Case cases[] = {
-      {u"", 0x0407, 9, 2100, 2970},
-      {u"", 0x0409, 1, 2159, 2794},
-      {u"No Such Model", 0x0407, 0, 0, 0},
+      {u"", 0x0407, 9, 2100, 2970, 0},
+      {u"", 0x0409, 1, 2159, 2794, 0},
+      {u"No Such Model", 0x0407, 0, 0, 0, 1},
   };
   for (Case const& c : cases) {
     SCOPED_TRACE(win32::to_utf8(c.model) + " " + std::to_string(c.locale));
@@ -446,7 +466,7 @@ TEST_F(DevmodeDefaultsTest, RecordWithoutAKnownModelIsUsable) {
     EXPECT_EQ(+r.dm.dmCopies, 1);
     EXPECT_EQ(+r.dm.dmScale, 100);
     EXPECT_EQ(+r.dm.dmPrintQuality, -3);
-    EXPECT_EQ(+r.dm.dmDuplex, 1);
+    EXPECT_EQ(+r.dm.dmDuplex, c.duplex);
     EXPECT_EQ(+r.priv.dwNupPages, 1u);
     EXPECT_EQ(+r.priv.wUserPaperWidth, r.dm.dmPaperWidth);
   }
@@ -484,7 +504,8 @@ TEST_F(DevmodeDefaultsTest, InstalledPrinterTakesTheModelOfItsDriver) {
 }
 
 // The defaults and the merge are one contract: a default record merged with itself keeps
-// every byte, but for the zoom preset index that the merge derives from the scale.
+// every byte, but for the zoom preset index that the merge derives from the scale, and the
+// duplex setting that a model without duplex leaves at 0 and the merge makes simplex.
 TEST_F(DevmodeDefaultsTest, DefaultRecordPassesTheMergeUnchanged) {
   for (char16_t const* model : {kModel2100, kModel3300, kModel4500}) {
     SCOPED_TRACE(win32::to_utf8(model));
@@ -494,6 +515,10 @@ TEST_F(DevmodeDefaultsTest, DefaultRecordPassesTheMergeUnchanged) {
     ASSERT_EQ(MergeEnvironment(&out, &in), 1);
     EXPECT_EQ(+out.priv.wScaleIndex, ZoomPresetIndex(expected.dm.dmScale));
     expected.priv.wScaleIndex = out.priv.wScaleIndex;
+    if (expected.dm.dmDuplex == 0) {
+      EXPECT_EQ(+out.dm.dmDuplex, DMDUP_SIMPLEX);
+      expected.dm.dmDuplex = DMDUP_SIMPLEX;
+    }
     auto const* want = reinterpret_cast<BYTE const*>(&expected);
     auto const* got = reinterpret_cast<BYTE const*>(&out);
     for (std::size_t i = 0; i < sizeof expected; ++i) EXPECT_EQ(got[i], want[i]) << "byte " << i;

@@ -42,7 +42,7 @@ class DevmodeMergeTest : public test::DataLayerTest {
                       "Paper277=Card,1270,2032,0,1\r\nPaper279=Wide,2500,1000,0,0\r\n"
                       "Paper280=Flat,0,1000,0,0\r\n"
                       "[UserDefLong]\r\nnumDefine=1\r\nPaperEntry=537,\r\n"
-                      "Paper537=Banner,2100,9000,0,0,1,2,0,100,200,30,0,0,0\r\n");
+                      "Paper537=Banner,2100,9000,0,0,1,2,0,100,200,65535,0,0,0\r\n");
     ReloadUDPInfo();
     ReloadUDLInfo();
   }
@@ -658,13 +658,14 @@ TEST_F(DevmodeMergeTest, SourcesFallBackToWhatTheModelAndPaperAllow) {
   const int defaultSource = GetDefaultSource(info);
   ASSERT_GE(SearchSource(info, 259), 0);
   ASSERT_GE(SearchSource(info, 4), 0);
-  ASSERT_LT(SearchSource(info, 257), 0);
+  ASSERT_GE(SearchSource(info, 257), 0);
   struct Row {
     SHORT paper, source, expected;
   } const rows[] = {
-      {9, 1, 1},     {9, 259, 259},  {9, 4, 4},  {9, 513, 513},  // known sources and a paper type
-      {9, 300, -1},  {9, 257, -1},                                 // unknown: the default source
-      {20, 259, 4},                                                // the envelope is not fed from 259
+      {9, 1, 1},     {9, 259, 259},  {9, 4, 4},  {9, 257, 257},  {9, 513, 513},  // known
+      {9, 300, -1},  {9, 262, -1},                              // unknown: the default source
+      {20, 259, 257}, {20, 260, 257},                           // the envelope is not fed from trays 2, 3:
+      {20, 4, 4},    {20, 257, 257}, {20, 1, 1},                // the multi-purpose tray, not the manual feed
   };
   for (Row const& r : rows) {
     SCOPED_TRACE(testing::Message() << "paper " << r.paper << " source " << r.source);
@@ -829,7 +830,7 @@ TEST_F(DevmodeMergeTest, SuperLongPapersPrintOnePageUnscaledAndPortrait) {
          EXPECT_EQ(+o.priv.wSLP_AdjModeEff, 2);
          EXPECT_EQ(+o.priv.lSLP_StartEff, 100);
          EXPECT_EQ(+o.priv.lSLP_CutEff, 200);
-         EXPECT_EQ(+o.priv.wSLP_MarginEff, 30);
+         EXPECT_EQ(+o.priv.wSLP_MarginEff, 65535);  // the widest margin the dialog takes
        }},
   });
 }

@@ -220,17 +220,26 @@ TEST_F(DevmodeModelRulesTest, PresetBlocksComeFromTheNamedFiles) {
   p.wColorAdjust = 1;
   p.wColorAdjustOpt = 0;  // StdMonitor: NT "Natural", NV "Light"
   SetCCMParam(&p);
-  // The files hold 256 bytes; one byte of the block is kept for the check byte, so the length
-  // field after the block is never overwritten.
+  // The files hold whole tables, taken whole with their check bytes.
   const std::string natural = file_bytes("ZNATURAL.CCM");
   const std::string light = file_bytes("ZLIGHT.CCM");
-  ASSERT_EQ(natural.size(), 256u);
-  EXPECT_EQ(+p.wCCMData1Len, kCCMMaxData);
-  EXPECT_EQ(+p.wCCMData2Len, kCCMMaxData);
-  EXPECT_EQ(block(p.abCCMData1, p.wCCMData1Len), natural.substr(0, kCCMMaxData));
-  EXPECT_EQ(block(p.abCCMData2, p.wCCMData2Len), light.substr(0, kCCMMaxData));
+  EXPECT_EQ(+p.wCCMData1Len, kCCMTableBytes);
+  EXPECT_EQ(+p.wCCMData2Len, kCCMTableBytes);
+  EXPECT_EQ(block(p.abCCMData1, p.wCCMData1Len), natural);
+  EXPECT_EQ(block(p.abCCMData2, p.wCCMData2Len), light);
   expect_checked(p.abCCMData1, p.wCCMData1Len);
   expect_checked(p.abCCMData2, p.wCCMData2Len);
+
+  // A file longer than a block is cut to 255 bytes: one byte of the 256 is kept for the check
+  // byte, so the length field after the block is never overwritten.
+  write_driver_file("ZLONG.CCM", std::string(300, '\x11'));
+  set_key("CP4500.INI", u"COLORMATCHING_FILE", u"Natural", u"ZLONG.CCM");
+  win32::profile_flush_cache();
+  SetCCMParam(&p);
+  EXPECT_EQ(+p.wCCMData1Len, kCCMMaxData);
+  EXPECT_EQ(block(p.abCCMData1, p.wCCMData1Len), std::string(kCCMMaxData, '\x11'));
+  expect_checked(p.abCCMData1, p.wCCMData1Len);
+  set_key("CP4500.INI", u"COLORMATCHING_FILE", u"Natural", u"ZNATURAL.CCM");
 
   // A short file is taken whole; a value names its file by the first known word, in any case;
   // the custom file's keys come first.
@@ -271,7 +280,8 @@ TEST_F(DevmodeModelRulesTest, UserDefinedBlocksComeFromTheHexText) {
   p.wGammaSwitch = 0;
   p.wColorDensityLevel = 2;
   SetCCMParam(&p);
-  ASSERT_GT(+p.wCCMData1Len, 3);
+  ASSERT_EQ(+p.wCCMData1Len, kCCMTableBytes);
+  EXPECT_EQ(+p.wCCMData2Len, kCCMTableBytes);
   EXPECT_EQ(p.abCCMData1[0], 0x00);
   EXPECT_EQ(p.abCCMData1[1], 0x01);  // Color CCMNT2 = 00 01 01 02 ...
   EXPECT_EQ(p.abCCMData1[3], 0x02);

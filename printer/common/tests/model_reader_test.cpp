@@ -194,7 +194,7 @@ TEST_F(ModelReaderTest, TheFirstModelInDetail) {
 
   ModelRecord const& info = entry->info;
   EXPECT_EQ(info.paperList.dwItems[0], 3u);  // "PaperSize_mm" starts with A4
-  EXPECT_EQ(info.sourceList.dwCount, 4u);
+  EXPECT_EQ(info.sourceList.dwCount, 5u);
   EXPECT_EQ(info.QualityType[0], 5);
   EXPECT_EQ(info.QualityType[3], -1);
   EXPECT_EQ(info.dwIntrayType, 0x0001u | 0x0002u | 0x0020u);

@@ -180,6 +180,8 @@ TEST_F(PaperTablesTest, NamesFromALanguageModule) {
   GetPaperSourceName(info_, 1, text, 64);
   EXPECT_EQ(utf8(text), "Tray 1");
   EXPECT_EQ(GetPaperSourceName(info_, 2, text, 64), 0);  // no string 201
+  GetPaperSourceName(info_, 4, text, 64);
+  EXPECT_EQ(utf8(text), "Multi-Purpose Tray");
   EXPECT_EQ(GetPaperSourceName(info_, 9, text, 64), 0);
   GetPaperTypeName(info_, 3, text, 64);
   EXPECT_EQ(utf8(text), "Thick 2");
@@ -194,9 +196,11 @@ TEST_F(PaperTablesTest, NamesFromALanguageModule) {
 }
 
 TEST_F(PaperTablesTest, SourcesAndPaperTypes) {
-  // CP-2100 sources: built-in rows 0, 1, 2, 7 = identifiers 7, 1, 259, 4.
+  // CP-2100 sources: built-in rows 0, 1, 2, 7, 8 = identifiers 7, 1, 259, 4, 257.
   EXPECT_EQ(SearchSource(info_, 259), 2);
   EXPECT_EQ(SearchSource(info_, 4), 3);
+  EXPECT_EQ(SearchSource(info_, 257), 4);
+  EXPECT_EQ(GetSourceID(info_, 4), 257u);
   EXPECT_EQ(SearchSource(info_, 260), -1);
   EXPECT_EQ(GetSourceID(info_, 2), 259u);
   EXPECT_EQ(GetSourceID(info_, 31), 7u);  // out of range: the default row

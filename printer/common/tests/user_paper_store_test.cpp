@@ -69,10 +69,15 @@ TEST(UserPaperLines, RoundTripAndLimits) {
   EXPECT_EQ(l.further, 3);
   EXPECT_EQ(l.startDots, -200);
   EXPECT_EQ(l.cutDots, 32767);
-  EXPECT_EQ(l.marginDots, 60000);  // margins beyond 16 bits come back whole
+  EXPECT_EQ(l.marginDots, 60000);  // the margin is 16-bit unsigned
   EXPECT_EQ(l.cutMil, 54611);
   EXPECT_EQ(l.marginMil, 100000);
   EXPECT_EQ(ParseUserLongLine(537, FormatUserLongLine(l)).marginMil, 100000);
+  // A margin the dialog could not have written is held within 0-65535 dots; its thousandths
+  // of an inch (up to 109225) keep 32 bits.
+  EXPECT_EQ(ParseUserLongLine(537, u"B,1,2,3,0,5,6,7,8,9,70000,11,12,116667").marginDots, 65535);
+  EXPECT_EQ(ParseUserLongLine(537, u"B,1,2,3,0,5,6,7,8,9,70000,11,12,116667").marginMil, 116667);
+  EXPECT_EQ(ParseUserLongLine(537, u"B,1,2,3,0,5,6,7,8,9,-5,11,12,13").marginDots, 0);
   EXPECT_EQ(FormatUserLongLine(ParseUserLongLine(537, u"B,1,2,3,0,5,6,7,8,9,10,11,12,13")),
             u"B,1,2,3,0,5,6,7,8,9,10,11,12,13");
 }

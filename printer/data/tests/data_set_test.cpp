@@ -216,7 +216,7 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kDefaultTabl
 // PCL page-size codes that the renderer sends for the papers it knows; other papers select the
 // custom size (101).
 const std::map<long, int> kPageSizeCodes = {
-    {9, 26},  {11, 25}, {70, 24}, {13, 100}, {263, 101}, {1, 2},   {5, 3},   {14, 9},   {7, 1},   {43, 71},
+    {9, 26},  {11, 25}, {70, 24}, {13, 45}, {263, 101}, {1, 2},   {5, 3},   {14, 9},   {7, 1},   {43, 71},
     {82, 72}, {73, 77}, {74, 78}, {91, 79},  {27, 90},   {28, 91}, {20, 81}, {37, 80},  {256, 101}, {19, 127},
     {30, 126}, {8, 27}, {12, 46}, {3, 6},    {271, 76},  {272, 101}, {273, 101}, {274, 101}, {275, 102}};
 
@@ -382,7 +382,7 @@ TEST_F(DataSet, ModelFilesHoldEverySectionTheDataLayerReads) {
       EXPECT_LE(v.size(), 64u);
       for (long i : v) EXPECT_TRUE(i >= 0 && i < papers) << list << " " << i;
     }
-    for (const auto& [list, limit] : std::vector<std::pair<std::string, long>>{{"Source", 8}, {"PaperType", 12}, {"MediaType", 14}}) {
+    for (const auto& [list, limit] : std::vector<std::pair<std::string, long>>{{"Source", 9}, {"PaperType", 12}, {"MediaType", 14}}) {
       const auto v = numbers(path, "PRINTERINFO", list);
       EXPECT_LE(v.size(), 32u);
       for (long i : v) EXPECT_TRUE(i >= 0 && i < limit) << list << " " << i;
@@ -439,11 +439,12 @@ TEST_F(DataSet, ModelFilesHoldEverySectionTheDataLayerReads) {
       const auto names = sections(custom);
       EXPECT_NE(std::find(names.begin(), names.end(), section), names.end()) << "custom file lacks [" << section << "]";
     }
-    // Colour matching presets name files of the driver folder, 256 bytes each.
+    // Colour matching presets name files of the driver folder, each a whole colour-appearance
+    // table of the 228 bytes the printer takes (a block holds at most 255).
     for (const char* key : {"StdMonitor_NT", "StdMonitor_NV", "Vivid_NT", "HighBrightness_NV", "DigitalCamera_NT", "sRGB_NV"}) {
       const std::string word = need(path, "COLORMATCHING", key);
       const std::string f = need(path, "COLORMATCHING_FILE", word);
-      EXPECT_EQ(fs::file_size(file(f)), 256u) << f;
+      EXPECT_EQ(fs::file_size(file(f)), 228u) << f;
     }
     // Default job settings: every key of the defaults table, a number (the font face a quoted string).
     for (const auto& [section, keys] : kDefaultTableKeys) {
@@ -570,7 +571,7 @@ TEST_F(DataSet, CapabilityFileNamesASectionPerModel) {
       EXPECT_EQ(*v & 0xFF, 1);
     }
   }
-  // Every user-defined set that the image page lists has a name and both 256-byte blocks, as
+  // Every user-defined set that the image page lists has a name and both 228-byte tables, as
   // hexadecimal text, in the colour and in the gamma section.
   const std::string info = file("ZCCMINFO.INI");
   const long sets = numbers(info, "Color", "SettingNum")[0];
@@ -581,7 +582,7 @@ TEST_F(DataSet, CapabilityFileNamesASectionPerModel) {
     for (const char* section : {"Color", "Gamma"}) {
       for (const std::string& key : {"CCMNT" + set, "CCMNV" + set}) {
         const std::string hex = need(info, section, key);
-        EXPECT_EQ(hex.size(), 512u) << section << " " << key;
+        EXPECT_EQ(hex.size(), 456u) << section << " " << key;
         EXPECT_EQ(hex.find_first_not_of("0123456789ABCDEF"), std::string::npos) << section << " " << key;
       }
     }

@@ -71,8 +71,13 @@ void SetCollateStatus(DEVMODEW* dm, QVPRIVATE* priv, SHORT const* defaultCollate
 // all bytes including it add up to 0x55 modulo 256.
 BYTE CCMCheckByte(BYTE const* data, std::size_t length);
 
-// Longest block: one byte of the 256 is kept for the check byte.
+// Longest block the record holds: one byte of the 256 is kept for the check byte, so a file or
+// hex text of more than 255 bytes is cut to 255. The printer takes a table only of 1-254 bytes
+// (the page set-up sends nothing else), so such a block is carried but never sent.
 inline constexpr int kCCMMaxData = kCCMBlockBytes - 1;
+// A colour-appearance table as the printer takes it (the size its download command announces);
+// the data set's tables all have this size.
+inline constexpr int kCCMTableBytes = 228;
 
 // Loads abCCMData1/2 with their lengths and check bytes for a colour job with colour mode
 // code 0: a preset set (wColorAdjust 1) from the model's [COLORMATCHING] keys, a user-defined

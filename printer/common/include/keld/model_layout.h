@@ -269,7 +269,7 @@ struct DefaultsTable {
   SHORT wReserved2378;
   LONG UDSLP_Start;                // 2380
   LONG UDSLP_Cut;                  // 2384
-  SHORT UDSLP_Margin;              // 2388
+  WORD UDSLP_Margin;               // 2388 600-dpi dots, 0-65535
   SHORT UDColorDensity;            // 2390
   SHORT UDScaleField;              // 2392
   SHORT UDBkOverlay;               // 2394

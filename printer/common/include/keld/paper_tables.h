@@ -39,10 +39,12 @@ struct SourceEntry {
   SHORT id;        // DMBIN_* below 256, the driver's own from 256, paper types from 512
   UINT stringId;   // name in the language module
 };
+// The multi-purpose tray (257) is the last row: it is where a paper goes that no tray of the
+// job may feed, as it feeds without stopping the printer, unlike the manual feed (4).
 inline constexpr SourceEntry kSourceTable[] = {
-    {7, 211}, {1, 200}, {259, 201}, {260, 204}, {261, 209}, {262, 210}, {258, 202}, {4, 203},
+    {7, 211}, {1, 200}, {259, 201}, {260, 204}, {261, 209}, {262, 210}, {258, 202}, {4, 203}, {257, 205},
 };
-inline constexpr int kSourceCount = 8;
+inline constexpr int kSourceCount = 9;
 inline constexpr int kPaperTypeCount = 12;  // 512-523, names 9800-9811
 inline constexpr UINT kPaperTypeStringBase = 9800;
 inline constexpr UINT kUnitWordStringId = 700;

@@ -325,7 +325,7 @@ struct QVPRIVATE {
   SHORT wReserved5E2;             // 5E2 reserved
   LONG lSLP_Start;                // 5E4 600-dpi dots
   LONG lSLP_Cut;                  // 5E8
-  SHORT wSLP_Margin;              // 5EC
+  WORD wSLP_Margin;               // 5EC 600-dpi dots, 0-65535
   SHORT wColorDensity;            // 5EE
   SHORT wSLP_PaperCutEff;         // 5F0 effective super-long settings of the current paper
   SHORT wSLP_PrtModeEff;          // 5F2
@@ -333,11 +333,11 @@ struct QVPRIVATE {
   SHORT wReserved5F6;             // 5F6 reserved
   LONG lSLP_StartEff;             // 5F8
   LONG lSLP_CutEff;               // 5FC
-  SHORT wSLP_MarginEff;           // 600
+  WORD wSLP_MarginEff;            // 600
   SHORT wBkOverlay;               // 602 overlay background mode
   LONG lSLP_StartMil;             // 604 0.001 inch
   LONG lSLP_CutMil;               // 608
-  SHORT wSLP_MarginMil;           // 60C
+  WORD wSLP_MarginMil;            // 60C (held at 65535 for margins above 39321 dots)
   SHORT wReserved60E;             // 60E reserved
 };
 
