@@ -342,6 +342,12 @@ inline constexpr UINT TA_TOP = 0;
 inline constexpr UINT TA_BOTTOM = 8;
 inline constexpr UINT TA_BASELINE = 24;
 
+// Stretching modes (passed to the driver's stretching calls as iMode).
+inline constexpr ULONG BLACKONWHITE = 1;
+inline constexpr ULONG WHITEONBLACK = 2;
+inline constexpr ULONG COLORONCOLOR = 3;
+inline constexpr ULONG HALFTONE = 4;
+
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFF;
 inline constexpr DWORD GDI_ERROR = 0xFFFFFFFF;
 inline HGDIOBJ const HGDI_ERROR = reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(-1));

@@ -41,6 +41,17 @@ extern "C" void EngFreeMem(PVOID memory) {
 
 namespace win32 {
 
+namespace gdi {
+
+// Whether the calling thread's guard refuses an engine allocation of this size.
+bool alloc_refused(std::size_t size) {
+  if (!alloc_limited || size <= alloc_limit) return false;
+  ++refused_allocations;
+  return true;
+}
+
+}  // namespace gdi
+
 EngAllocFailure::EngAllocFailure(ULONG limit) {
   alloc_limit = limit;
   alloc_limited = true;
