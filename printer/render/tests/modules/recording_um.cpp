@@ -1,7 +1,7 @@
 // KELD_UM for the tests that print through the engine: the same driver, with job commands and
 // band sending that write readable markers, so a test sees from the job's bytes which pages,
 // bands and job ends went out:
-//   "[HDR]"            before the first band of the job (the job header)
+//   "[HDR]\n"          before the first band of the job (the job header)
 //   "<y>:<hash>\n"     one line per pixel row sent, y on the page, hash of the row's pixels
 //   "[PAGE]\n"         a page end;  "[END]\n"  the job end
 #include <output.h>
@@ -20,7 +20,7 @@ using namespace keld::render;
 BOOL Header(PDEV* p) {
   if (p->flags & kFlagHeaderWritten) return TRUE;
   p->flags |= kFlagHeaderWritten;
-  return WriteString(p, "[HDR]");
+  return WriteString(p, "[HDR]\n");
 }
 
 BOOL SendBand(PDEV* p, SURFOBJ* band, POINTL origin, LONG rows) {
