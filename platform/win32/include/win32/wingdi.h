@@ -25,10 +25,9 @@ struct DEVMODEW;
 
 struct HDC__;
 using HDC = HDC__*;
-struct HGDIOBJ__;
-using HGDIOBJ = HGDIOBJ__*;
-// Each object kind has its own handle type; all of them convert to HGDIOBJ with a cast, as
-// SelectObject and DeleteObject take any of them.
+// Any drawing object. Each kind has its own handle type below, and all of them convert to
+// HGDIOBJ implicitly, as SelectObject and DeleteObject take any of them.
+using HGDIOBJ = void*;
 struct HPEN__;
 using HPEN = HPEN__*;
 struct HBRUSH__;

@@ -165,6 +165,7 @@ BOOL DeleteDC(HDC handle) {
   }
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   if (dc->in_doc) finish_doc(*dc, ED_ABORTDOC, false);
+  dc->journal.clear();
   disable_pdev(*dc->pdev);
   release_driver(dc->pdev->driver);
   for (HGDIOBJ o : {dc->state.pen, dc->state.brush, dc->state.font}) select_object(o, -1);

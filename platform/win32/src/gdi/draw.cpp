@@ -292,11 +292,11 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco,
   RECTL const target = ordered(d);
   // A destination pixel takes the source pixel under its centre; a reversed rectangle mirrors.
   auto source_x = [&](LONG x) {
-    long long const num = (2LL * (x - d.left) + (dw > 0 ? 1 : -1)) * sw;
+    long long const num = (2LL * (x - d.left) + 1) * sw;
     return s.left + static_cast<LONG>(std::floor(static_cast<double>(num) / (2.0 * dw)));
   };
   auto source_y = [&](LONG y) {
-    long long const num = (2LL * (y - d.top) + (dh > 0 ? 1 : -1)) * sh;
+    long long const num = (2LL * (y - d.top) + 1) * sh;
     return s.top + static_cast<LONG>(std::floor(static_cast<double>(num) / (2.0 * dh)));
   };
   for (RECTL const& clip : clip_rects(pco, surface_rect(psoDest))) {

@@ -25,12 +25,31 @@ FT_Library shared_library() {
   return library;
 }
 
+// The engine's own fontconfig configuration, loaded on first use and freed with the library
+// (the library-wide default configuration would stay allocated until the process ends).
+class FontConfig {
+ public:
+  ~FontConfig() {
+    if (config_) FcConfigDestroy(config_);
+  }
+  FcConfig* get() {
+    if (!config_) config_ = FcInitLoadConfigAndFonts();
+    return config_;
+  }
+
+ private:
+  FcConfig* config_ = nullptr;
+};
+
+std::mutex fc_lock;
+FontConfig fc_config;
+
 // The font file fontconfig picks for the face name, weight and slant; a face name it does not
 // know gives its best substitute (any face rather than no text).
 bool find_face(LOGFONTW const& lf, std::string* file, int* index) {
-  static std::mutex fc_lock;
   std::lock_guard<std::mutex> guard(fc_lock);
-  if (!FcInit()) return false;
+  FcConfig* config = fc_config.get();
+  if (!config) return false;
   FcPattern* pattern = FcPatternCreate();
   std::string const family = to_utf8(wview_bounded(lf.lfFaceName));
   if (!family.empty()) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<FcChar8 const*>(family.c_str()));
@@ -44,10 +63,10 @@ bool find_face(LOGFONTW const& lf, std::string* file, int* index) {
   FcPatternAddInteger(pattern, FC_WEIGHT, lf.lfWeight >= FW_BOLD ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   FcPatternAddInteger(pattern, FC_SLANT, lf.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
   FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcConfigSubstitute(config, pattern, FcMatchPattern);
   FcDefaultSubstitute(pattern);
   FcResult result = FcResultNoMatch;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPattern* match = FcFontMatch(config, pattern, &result);
   bool found = false;
   if (match) {
     FcChar8* path = nullptr;

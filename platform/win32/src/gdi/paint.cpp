@@ -21,8 +21,10 @@ struct PenInfo {
   COLORREF color = 0;
 };
 
+// Operations point at their context without owning it: they run only under its lock, and
+// the journal that holds them is cleared before the context goes.
 struct Drawing {
-  std::shared_ptr<Dc> dc;
+  Dc* dc = nullptr;
   PenInfo pen;
   BrushInfo brush;
   MIX mix = MIX_COPYPEN;
@@ -33,7 +35,7 @@ struct Drawing {
 // the application may change or delete the objects before the page's bands are drawn).
 Drawing snapshot(std::shared_ptr<Dc> const& dc) {
   Drawing d;
-  d.dc = dc;
+  d.dc = dc.get();
   if (auto pen = gdi_object(dc->state.pen)) {
     d.pen.null = pen->pen.lopnStyle == PS_NULL;
     d.pen.width = pen->pen.lopnWidth.x;
@@ -338,7 +340,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
   RECTL const background{pen_x, baseline - font->ascent(), pen_x + width, baseline + font->descent()};
   COLORREF const color = dc->state.text_color, bk = dc->state.bk_color;
   bool const opaque = dc->state.bk_mode == OPAQUE;
-  std::shared_ptr<Dc> owner = dc;
+  Dc* owner = dc.get();
   GDIINFO const& gi = dc->pdev->device.gdiinfo;
   SIZE const ppi{static_cast<LONG>(gi.ulLogPixelsX), static_cast<LONG>(gi.ulLogPixelsY)};
   return dc->draw([owner, str, font, background, color, bk, opaque, ppi](POINTL origin) {
