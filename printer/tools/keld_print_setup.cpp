@@ -156,7 +156,11 @@ bool Machine::JobSettings(std::u16string const& printer, JobChoices const& choic
     for (int row = 0; info && row < int(info->paperList.dwCount); ++row) {
       WCHAR name[80] = {};
       int const id = GetInternlPaperNameAndID(info, row, name, 80, 0, 0);
-      if (SameText(name, wanted)) found = id;
+      // "A5" names "A5 148 x 210 mm": the name, or the name before its size.
+      std::u16string_view const full(name);
+      if (SameText(full, wanted) ||
+          (full.size() > wanted.size() && full[wanted.size()] == u' ' && SameText(full.substr(0, wanted.size()), wanted)))
+        found = found > 0 ? found : id;
       known += (known.empty() ? "" : ", ") + win32::to_utf8(name);
     }
     if (found <= 0) {
