@@ -141,8 +141,8 @@ BOOL CancelJob(PDEV* p) {
 
 BOOL RasStartBanding(PDEV* p, POINTL* origin) {
   if (!origin || !p->bandObj || (p->errorFlags & kErrorWrite) || (p->flags & kFlagCancelled)) return FALSE;
+  // The bitmap is white: erased when it was made and after every band sent.
   SetBand(p, ReverseBands(p) ? p->bandCount - 1 : 0);
-  EraseBand(p);
   *origin = BandOrigin(p, p->bandIndex);
   return TRUE;
 }

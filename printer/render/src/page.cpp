@@ -107,11 +107,8 @@ extern "C" BOOL DrvStartPage(SURFOBJ* pso) {
   if (!p->raster && !IsOwnSurface(p, pso)) return TRUE;
   if (Stopped(p) || !(p->flags & kFlagDocStarted)) return FALSE;
   ++p->pageCount;
-  if (p->raster) {
-    EraseBand(p);
-    return TRUE;
-  }
-  return GL2StartPage(p);
+  // A raster page starts on a white bitmap: it is erased when made and after each send.
+  return p->raster ? TRUE : GL2StartPage(p);
 }
 
 extern "C" BOOL DrvSendPage(SURFOBJ* pso) {
