@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <vector>
 
 // The fuzz targets link the data layer only, so the checker's source is compiled in here.
@@ -40,10 +41,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char16_t const* kModels[] = {u"Zozarad CP-2100", u"Zozarad CP-3300D", u"Zozarad CP-4500A3"};
+constexpr char16_t const* kModels[] = {u"Zozarad CP-2100", u"Zozarad CP-3300D", u"Zozarad CP-4500A3",
+                                       u"Zozarad CP-2600M"};
 
 struct Setup {
-  keld::QVDEVMODE defaults[3];
+  keld::QVDEVMODE defaults[std::size(kModels)];
 };
 
 Setup const& Prepare() {
@@ -65,7 +67,7 @@ Setup const& Prepare() {
     keld::ReloadUDPInfo();
     keld::ReloadUDLInfo();
     Setup s{};
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < std::size(kModels); ++i) {
       keld::GetBinaryFileDataEx(kModels[i], nullptr, TRUE);
       keld::AllDefaultQVDEVMODE(&s.defaults[i], keld::GetPrinterInfo(kModels[i]), u"Fuzz printer", kModels[i]);
     }
@@ -80,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Setup const& setup = Prepare();
   if (size == 0) return 0;
   const std::uint8_t control = data[0];
-  const int model = (control & 3) % 3;
+  const int model = control & 3;  // one of the four models
   keld::QVDEVMODE const& defaults = setup.defaults[model];
 
   // The input lives in an allocation of exactly its size, so any read beyond it is caught.

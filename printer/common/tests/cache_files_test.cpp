@@ -100,9 +100,9 @@ TEST_F(CacheFilesTest, RaisedModelVersionRebuildsOnlyTheModelCacheOnce) {
   std::string const common = win32::test::MachineRoot::read_file(common_cache());
   auto const commonTime = std::filesystem::last_write_time(common_cache());
 
-  set_key("CP2100.INI", u"VERSION", u"Ver", u"3");
+  set_key("CP2100.INI", u"VERSION", u"Ver", u"4");
   keld::VersionRecord record = load();
-  EXPECT_EQ(record.wModelVer, 3);
+  EXPECT_EQ(record.wModelVer, 4);
   load();
   load();
   auto counters = keld::GetDataLoadCounters();
@@ -237,7 +237,7 @@ TEST_F(CacheFilesTest, RendererReadsCachesOnlyAndIgnoresTheirVersions) {
   restart();
   keld::SetDataRole(keld::DataRole::Rendering);
   keld::VersionRecord const record = load();
-  EXPECT_EQ(record.wModelVer, 2) << "the entry keeps the versions the cache carries";
+  EXPECT_EQ(record.wModelVer, 3) << "the entry keeps the versions the cache carries";
   auto const counters = keld::GetDataLoadCounters();
   EXPECT_EQ(counters.modelCacheHits, 1);
   EXPECT_EQ(counters.commonCacheHits, 1);

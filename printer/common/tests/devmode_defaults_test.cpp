@@ -29,6 +29,7 @@ namespace {
 
 using test::kModel2100;
 using test::kModel3300;
+using test::kModel2600;
 using test::kModel4500;
 
 std::u16string text(WCHAR const* s, std::size_t capacity) {
@@ -84,6 +85,7 @@ TEST_F(DevmodeDefaultsTest, EveryModelOfTheDataSet) {
     SHORT duplex;
     SHORT color;
     WORD options;
+    SHORT colorSwitch, colorModeCode;
     SHORT colorPrint, resFontSwitch, fontSubst, resFontMode;
     WORD blackFinish;
     WORD feedFlags;
@@ -91,14 +93,15 @@ TEST_F(DevmodeDefaultsTest, EveryModelOfTheDataSet) {
     SHORT compressionSupport, compressionLevel;
     DWORD memory;  // usable memory of the model's memory at its default resolution
   };
-  // CP-2100: resident fonts, no duplex capability (no duplex setting). CP-3300D: duplex unit and finisher installed,
-  // black-finish choices (MKK). CP-4500A3: A3 with long-edge feed, duplex unit. All three
-  // offer colour (dmColor 2), but colour printing starts on only on the model with resident
-  // fonts.
+  // CP-2100: resident fonts, no duplex capability (no duplex setting). CP-3300D: duplex unit
+  // and finisher installed, black-finish choices (MKK). CP-4500A3: A3 with long-edge feed,
+  // duplex unit, resident fonts. CP-2600M: monochrome, duplex unit. The colour models offer
+  // colour (dmColor 2), but colour printing starts on only on the models with resident fonts.
   const Expected models[] = {
-      {kModel2100, 0x8F13, -3, 0, 2, 0x0000, 1, 0, 1, 2, 0x0000, 0x0001, 0, 0, 0, 2996},
-      {kModel3300, 0x9F13, -3, 1, 2, 0x0009, 0, 1, 0, 1, 0x0002, 0x0001, 0, 1, 6, 11108},
-      {kModel4500, 0x9F13, -3, 1, 2, 0x0008, 0, 1, 1, 1, 0x0000, 0x0003, 1, 1, 6, 19460},
+      {kModel2100, 0x8F13, -3, 0, 2, 0x0000, 1, 3, 1, 0, 1, 2, 0x0000, 0x0001, 0, 0, 0, 2996},
+      {kModel3300, 0x9F13, -3, 1, 2, 0x0009, 1, 3, 0, 1, 0, 1, 0x0002, 0x0001, 0, 1, 6, 11108},
+      {kModel4500, 0x9F13, -3, 1, 2, 0x0008, 1, 3, 1, 0, 1, 2, 0x0000, 0x0003, 1, 1, 6, 19280},
+      {kModel2600, 0x9F13, -3, 1, 1, 0x0008, 0, 0, 0, 1, 0, 1, 0x0000, 0x0001, 0, 0, 0, 3176},
   };
   for (Expected const& e : models) {
     SCOPED_TRACE(win32::to_utf8(e.model));
@@ -151,7 +154,7 @@ TEST_F(DevmodeDefaultsTest, EveryModelOfTheDataSet) {
     EXPECT_EQ(+p.wMonoAdjust1, 128);
     EXPECT_EQ(+p.wMonoAdjust2, 128);
     EXPECT_EQ(+p.wImageMode, 1);
-    EXPECT_EQ(+p.wColorSwitch, 1);
+    EXPECT_EQ(+p.wColorSwitch, e.colorSwitch);
     EXPECT_EQ(+p.wImageQualityMode, 2);
     EXPECT_EQ(+p.wUserPaperWidth, 2100);
     EXPECT_EQ(+p.wUserPaperLength, 2970);
@@ -168,7 +171,7 @@ TEST_F(DevmodeDefaultsTest, EveryModelOfTheDataSet) {
     EXPECT_EQ(+p.wReserved24A, 1);
     EXPECT_EQ(+p.wImageColorSwitch, 1);
     EXPECT_EQ(+p.wColorAdjust, 1);
-    EXPECT_EQ(+p.wColorModeCode, 3);
+    EXPECT_EQ(+p.wColorModeCode, e.colorModeCode) << "3 automatic colour, 0 on the monochrome model";
     EXPECT_EQ(+p.dwJobKeyFlags, 3u);
     EXPECT_EQ(+p.wUserColorAdjust, 1);
     EXPECT_EQ(+p.wCollate, 0);
@@ -507,7 +510,7 @@ TEST_F(DevmodeDefaultsTest, InstalledPrinterTakesTheModelOfItsDriver) {
 // every byte, but for the zoom preset index that the merge derives from the scale, and the
 // duplex setting that a model without duplex leaves at 0 and the merge makes simplex.
 TEST_F(DevmodeDefaultsTest, DefaultRecordPassesTheMergeUnchanged) {
-  for (char16_t const* model : {kModel2100, kModel3300, kModel4500}) {
+  for (char16_t const* model : {kModel2100, kModel3300, kModel4500, kModel2600}) {
     SCOPED_TRACE(win32::to_utf8(model));
     QVDEVMODE expected = build(model);
     QVDEVMODE out = expected;

@@ -27,6 +27,7 @@ namespace keld {
 namespace {
 
 using test::kModel2100;
+using test::kModel2600;
 using test::kModel3300;
 using test::kModel4500;
 
@@ -651,6 +652,37 @@ TEST_F(DevmodeMergeTest, BookletPrintsOnADuplexPaper) {
        },
        [](auto& o) { EXPECT_EQ(+o.priv.dwFitPage, 0u); }},
   });
+}
+
+// The custom size's envelope variant, the second custom size and the model envelopes: the
+// monochrome model lists them all, the CP-3300D none.
+TEST_F(DevmodeMergeTest, CustomEnvelopeAndModelEnvelopesOnlyWhereListed) {
+  struct Row {
+    char16_t const* model;
+    SHORT paper;
+    bool listed;
+  } const rows[] = {
+      {kModel2600, 264, true},  {kModel2600, 263, true},  {kModel2600, 272, true},
+      {kModel2600, 273, true},  {kModel2600, 274, true},  {kModel3300, 264, false},
+      {kModel3300, 263, false}, {kModel3300, 274, false},
+  };
+  for (Row const& r : rows) {
+    SCOPED_TRACE(testing::Message() << win32::to_utf8(r.model) << " paper " << r.paper);
+    QVDEVMODE in = Input(r.model, DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH, [&](auto& i) {
+      i.dm.dmPaperSize = r.paper;
+      i.dm.dmPaperWidth = 1500;
+      i.dm.dmPaperLength = 2500;
+      i.priv.wPaperOption = 1;  // the envelope variant of the custom size
+    });
+    QVDEVMODE out = Merge(r.model, in);
+    EXPECT_EQ(out.dm.dmPaperSize, r.listed ? r.paper : Defaults(r.model).dm.dmPaperSize);
+    // Only a model that has paper 264 keeps the envelope choice.
+    EXPECT_EQ(+out.priv.wPaperOption, r.model == kModel2600 ? 1 : 0);
+    if (r.listed && (r.paper == 263 || r.paper == 264)) {  // carried with the caller's size
+      EXPECT_EQ(+out.priv.wUserPaperWidth, 1500);
+      EXPECT_EQ(+out.priv.wUserPaperLength, 2500);
+    }
+  }
 }
 
 TEST_F(DevmodeMergeTest, SourcesFallBackToWhatTheModelAndPaperAllow) {

@@ -83,7 +83,7 @@ TEST_F(ModelReaderTest, CommonTablesOfTheDataSet) {
   DitherTable dither[kDitherTableCount];
   std::memset(dither, 0xCC, sizeof dither);
   const int count = StaticTblDefault_Read(table, dither);
-  EXPECT_EQ(count, 32);
+  EXPECT_EQ(count, 34);
 
   PaperRecord const& letter = table.papers[0];
   EXPECT_EQ(letter.wPaperID, 1);
@@ -103,8 +103,11 @@ TEST_F(ModelReaderTest, CommonTablesOfTheDataSet) {
   PaperRecord const& superLong = table.papers[20];
   EXPECT_EQ(superLong.wPaperID, 275);
   EXPECT_EQ(superLong.wPaperType, 16);
+  PaperRecord const& envelope = table.papers[32];  // the custom size's envelope variant
+  EXPECT_EQ(envelope.wPaperID, 264);
+  EXPECT_EQ(envelope.wPaperType, 4);
   // Records after the last paper stay empty.
-  EXPECT_EQ(table.papers[32].wPaperID, 0);
+  EXPECT_EQ(table.papers[34].wPaperID, 0);
 
   // Dither tables: a cell of at least 2 x 1 and a tone curve from 0 to 255.
   for (int i = 0; i < kDitherTableCount; ++i) {
@@ -130,7 +133,8 @@ TEST_F(ModelReaderTest, EachModelOfTheDataSet) {
   } const models[] = {
       {u"Zozarad CP-2100", 0x00042E02, 21, 0, 0, 0, 5},
       {u"Zozarad CP-3300D", 0x01223661, 33, 0, 1, 6, -1},
-      {u"Zozarad CP-4500A3", 0x03A53E28, 45, 0, 1, 6, -1},
+      {u"Zozarad CP-4500A3", 0x03A53E2A, 45, 0, 1, 6, 5},
+      {u"Zozarad CP-2600M", 0x0000A660, 26, 0, 0, 0, 0},
   };
   for (auto const& m : models) {
     SCOPED_TRACE(win32::to_utf8(m.model));
@@ -237,9 +241,9 @@ TEST_F(ModelReaderTest, FileNamesAndVersionsFromTheIndex) {
 
   SHORT versions[4] = {-1, -1, -1, -1};
   ASSERT_TRUE(GetInitDataFileVersion(u"Zozarad CP-2100", versions));
-  EXPECT_EQ(versions[0], 2);
+  EXPECT_EQ(versions[0], 3);
   EXPECT_EQ(versions[1], 1);
-  EXPECT_EQ(versions[2], 2);
+  EXPECT_EQ(versions[2], 3);
   EXPECT_EQ(versions[3], 2);
   ASSERT_TRUE(GetInitDataFileVersion(u"No Such Model", versions));
   EXPECT_EQ(versions[2], 0);

@@ -218,11 +218,12 @@ const std::vector<std::pair<const char*, std::vector<const char*>>> kDefaultTabl
 const std::map<long, int> kPageSizeCodes = {
     {9, 26},  {11, 25}, {70, 24}, {13, 45}, {263, 101}, {1, 2},   {5, 3},   {14, 9},   {7, 1},   {43, 71},
     {82, 72}, {73, 77}, {74, 78}, {91, 79},  {27, 90},   {28, 91}, {20, 81}, {37, 80},  {256, 101}, {19, 127},
-    {30, 126}, {8, 27}, {12, 46}, {3, 6},    {271, 76},  {272, 101}, {273, 101}, {274, 101}, {275, 102}};
+    {30, 126}, {8, 27}, {12, 46}, {3, 6},    {264, 76},  {271, 76},  {272, 101}, {273, 101}, {274, 101}, {275, 102}};
 
-TEST_F(DataSet, IndexNamesEveryFileAndTheThreeModels) {
+TEST_F(DataSet, IndexNamesEveryFileAndTheFourModels) {
   const std::string dat = file("KELD.DAT");
-  EXPECT_EQ(models(), (std::vector<std::string>{"Zozarad CP-2100", "Zozarad CP-3300D", "Zozarad CP-4500A3"}));
+  EXPECT_EQ(models(), (std::vector<std::string>{"Zozarad CP-2100", "Zozarad CP-3300D", "Zozarad CP-4500A3",
+                                                "Zozarad CP-2600M"}));
   for (const char* key : {"InitDataFile2", "InitDataFile3"}) EXPECT_TRUE(fs::is_regular_file(file(need(dat, "Common", key))));
   EXPECT_EQ(need(dat, "Common", "InitDataFile2"), common_);
   for (const auto& model : models()) {
@@ -325,9 +326,10 @@ TEST_F(DataSet, CommonPaperTable) {
     EXPECT_NEAR(mm[1], length * 254.0 / 300.0, 10.0);
   }
   EXPECT_TRUE(ids.count(9) && ids.count(1) && ids.count(256) && ids.count(275));
-  EXPECT_EQ(ids.count(264), 0u);  // the envelope variant of the custom size is never listed
   EXPECT_EQ(types[275], 16);
   EXPECT_EQ(types[263], 1);
+  // The custom size's envelope variant and the model envelopes are envelopes.
+  for (long id : {264L, 271L, 272L, 273L, 274L}) EXPECT_EQ(types[id], 4) << id;
   EXPECT_TRUE(std::any_of(types.begin(), types.end(), [](const auto& t) { return t.second == 4; }));
 }
 
@@ -475,7 +477,8 @@ TEST_F(DataSet, CapabilityWordsOfTheFamily) {
       {"WideUserDefinePaper", 0x800000}, {"MPT_Duplex", 0x1000000}, {"EnvMode", 0x2000000}};
   // "HeiseFont" (0x80) is read on Japanese systems only; the family leaves it off.
   const std::map<std::string, std::uint32_t> expected = {
-      {"Zozarad CP-2100", 0x00042E02}, {"Zozarad CP-3300D", 0x01223661}, {"Zozarad CP-4500A3", 0x03A53E28}};
+      {"Zozarad CP-2100", 0x00042E02}, {"Zozarad CP-3300D", 0x01223661}, {"Zozarad CP-4500A3", 0x03A53E2A},
+      {"Zozarad CP-2600M", 0x0000A660}};
   int fromBuiltIn = 0, fromCustom = 0, absentByValue = 0;
   for (const auto& model : models()) {
     SCOPED_TRACE(model);
@@ -525,10 +528,11 @@ TEST_F(DataSet, ModelsCarryWhatTheirCapabilitiesNeed) {
   };
   // Position n (from 1) of a mask's TRAY token.
   auto tray = [](const std::string& m, std::size_t n) { return m.at(m.find("TRAY.") + 4 + n); };
-  // Resident fonts and HP-GL/2: substitution defaults that name its device fonts.
-  {
-    const std::string path = file(need(dat, "Zozarad CP-2100", "DefaultFile"));
-    EXPECT_TRUE(read(path, "SUBSTTABLE", "1").has_value());
+  // Resident fonts and HP-GL/2: substitution defaults that name its device fonts, on the
+  // small model and on the one with duplex, booklet and the finisher.
+  for (const char* model : {"Zozarad CP-2100", "Zozarad CP-4500A3"}) {
+    const std::string path = file(need(dat, model, "DefaultFile"));
+    EXPECT_TRUE(read(path, "SUBSTTABLE", "1").has_value()) << model;
   }
   // Raster colour, duplex and finisher: duplex-capable papers, finisher bins and modes,
   // finisher punch kinds and trays, the unit installed by default.
@@ -556,6 +560,17 @@ TEST_F(DataSet, ModelsCarryWhatTheirCapabilitiesNeed) {
     for (long id : {1L, 9L, 13L}) EXPECT_EQ(tray(mask(path, id), 7), 'M') << id;
     EXPECT_EQ(numbers(path, "SUPERLONGPAPER", "UDSLP_Cut_Disabled")[0], 1);
     EXPECT_EQ(tray(mask(path, 275), 7), 'M');
+  }
+  // Monochrome: the custom size in its three forms and every model envelope listed, a CMY
+  // density that the advanced dialog offers.
+  {
+    const std::string path = file(need(dat, "Zozarad CP-2600M", "DefaultFile"));
+    for (const char* key : {"PaperSize", "PaperSize_inch", "PaperSize_mm"}) {
+      const auto ids = lists(path, key);
+      for (long id : {256L, 263L, 264L, 271L, 272L, 273L, 274L, 73L, 74L, 91L}) EXPECT_EQ(ids.count(id), 1u) << key << " " << id;
+    }
+    const long density = numbers(path, "DETAILSETTING", "UDCMYDensity")[0];
+    EXPECT_TRUE(density == 16 || density == 17 || density == 18) << density;
   }
 }
 

@@ -23,6 +23,7 @@ namespace keld::test {
 inline constexpr char16_t kModel2100[] = u"Zozarad CP-2100";
 inline constexpr char16_t kModel3300[] = u"Zozarad CP-3300D";
 inline constexpr char16_t kModel4500[] = u"Zozarad CP-4500A3";
+inline constexpr char16_t kModel2600[] = u"Zozarad CP-2600M";
 
 class DataLayerTest : public win32::test::MachineRootTest {
  protected:
