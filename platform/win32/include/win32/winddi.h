@@ -549,6 +549,9 @@ inline constexpr FLONG BR_ORIGCOLOR = 0x00000008;
 // Hatch styles of DrvRealizeBrush's iHatch: HS_HORIZONTAL … HS_DIAGCROSS (wingdi.h); a
 // larger value means the pattern surface describes the brush.
 inline constexpr ULONG HS_DDI_MAX = 6;
+// A solid brush realised for a device with GCAPS_DITHERONREALIZE: iHatch is this flag with
+// the brush's colour (0x00BBGGRR) in the low 24 bits.
+inline constexpr ULONG RB_DITHERCOLOR = 0x80000000;
 
 // ---- Colour translation -------------------------------------------------------------------
 

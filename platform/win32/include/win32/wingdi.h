@@ -494,6 +494,8 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom);
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 BOOL TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+// Width (sum of the advances) and height (ascent + descent) of the text in the selected font.
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
 // Returns the number of scan lines copied, 0 on failure.
 int StretchDIBits(HDC dc, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc,
                   int srcWidth, int srcHeight, const void* bits, const BITMAPINFO* info,

@@ -299,17 +299,31 @@ BOOL EngStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ*, CLIPOBJ* pco,
     long long const num = (2LL * (y - d.top) + 1) * sh;
     return s.top + static_cast<LONG>(std::floor(static_cast<double>(num) / (2.0 * dh)));
   };
+  int const bpp = drawable_bpp(psoDest);
+  // Source pixels as colours, converted once per source row that a destination row uses.
+  std::vector<Rgb> source_row(static_cast<std::size_t>(psoSrc->sizlBitmap.cx));
+  LONG converted = -1;
+  std::vector<LONG> columns;
   for (RECTL const& clip : clip_rects(pco, surface_rect(psoDest))) {
     RECTL const r = intersect(clip, target);
+    columns.resize(static_cast<std::size_t>(std::max<LONG>(r.right - r.left, 0)));
+    for (LONG x = r.left; x < r.right; ++x) columns[static_cast<std::size_t>(x - r.left)] = source_x(x);
     for (LONG y = r.top; y < r.bottom; ++y) {
       LONG const sy = source_y(y);
       if (sy < 0 || sy >= psoSrc->sizlBitmap.cy) continue;
+      if (sy != converted) {
+        for (LONG sx = 0; sx < psoSrc->sizlBitmap.cx; ++sx) source_row[static_cast<std::size_t>(sx)] = read_pixel(psoSrc, sx, sy, pxlo);
+        converted = sy;
+      }
+      BYTE* out = static_cast<BYTE*>(psoDest->pvScan0) + static_cast<std::ptrdiff_t>(y) * psoDest->lDelta;
       for (LONG x = r.left; x < r.right; ++x) {
-        LONG const sx = source_x(x);
+        LONG const sx = columns[static_cast<std::size_t>(x - r.left)];
         if (sx < 0 || sx >= psoSrc->sizlBitmap.cx) continue;
-        Rgb const src = read_pixel(psoSrc, sx, sy, pxlo);
+        Rgb const src = source_row[static_cast<std::size_t>(sx)];
         if (rop == 0xCC) {
-          write_pixel(psoDest, x, y, src);
+          BYTE* p = out + std::ptrdiff_t{x} * bpp;
+          p[0] = src.b, p[1] = src.g, p[2] = src.r;
+          if (bpp == 4) p[3] = 0;
           continue;
         }
         Rgb p{};
@@ -385,7 +399,7 @@ BOOL EngStrokeAndFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ* px
   return EngStrokePath(pso, ppo, pco, pxo, pboStroke, pptlBrushOrg, plineattrs, MIX_COPYPEN);
 }
 
-BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL*, RECTL* prclOpaque, BRUSHOBJ* pboFore,
+BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL* prclExtra, RECTL* prclOpaque, BRUSHOBJ* pboFore,
                 BRUSHOBJ* pboOpaque, POINTL*, MIX mix) {
   if (!drawable_bpp(pso) || !pstro) return FALSE;
   Palette const* pal = surface_palette(pso);
@@ -415,6 +429,12 @@ BOOL EngTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ*, CLIPOBJ* pco, RECTL*, REC
       }
     }
   };
+  // Underlines and strike-outs: rectangles up to the first empty one.
+  for (RECTL const* extra = prclExtra; extra && !empty(*extra); ++extra)
+    for (RECTL const& c : clips) {
+      RECTL const r = intersect(c, *extra);
+      for (LONG y = r.top; y < r.bottom; ++y) brush_span(pso, pal, fore, rop, y, r.left, r.right, [](LONG) { return true; });
+    }
   if (pstro->pgp) {
     for (ULONG i = 0; i < pstro->cGlyphs; ++i) draw(pstro->pgp[i]);
   } else {

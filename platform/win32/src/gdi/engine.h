@@ -180,6 +180,9 @@ class Font {
   LONG ascent() const { return ascent_; }
   LONG descent() const { return descent_; }
   LONG pixel_height() const { return pixel_height_; }
+  // Underline: its top edge below the baseline and its thickness, in pixels.
+  LONG underline_offset() const { return underline_offset_; }
+  LONG line_thickness() const { return line_thickness_; }
   LOGFONTW const& logfont() const { return lf_; }
   std::string const& file() const { return file_; }
 
@@ -190,7 +193,7 @@ class Font {
   void* face_ = nullptr;           // FT_Face
   LOGFONTW lf_{};
   std::string file_;
-  LONG ascent_ = 0, descent_ = 0, pixel_height_ = 0;
+  LONG ascent_ = 0, descent_ = 0, pixel_height_ = 0, underline_offset_ = 1, line_thickness_ = 1;
   std::vector<std::pair<char32_t, std::shared_ptr<Glyph>>> cache_;
 };
 

@@ -111,6 +111,11 @@ std::shared_ptr<Font> Font::create(LOGFONTW const& lf) {
   font->pixel_height_ = static_cast<LONG>(pixels);
   font->ascent_ = static_cast<LONG>((face->size->metrics.ascender + 63) >> 6);
   font->descent_ = static_cast<LONG>((-face->size->metrics.descender + 63) >> 6);
+  FT_Fixed const y_scale = face->size->metrics.y_scale;
+  long const thickness = (FT_MulFix(face->underline_thickness, y_scale) + 32) >> 6;
+  long const position = (FT_MulFix(-face->underline_position, y_scale) + 32) >> 6;
+  font->line_thickness_ = static_cast<LONG>(std::max(1L, thickness));
+  font->underline_offset_ = static_cast<LONG>(std::max(1L, position - thickness / 2));
   return font;
 }
 

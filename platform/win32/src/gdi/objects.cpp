@@ -235,10 +235,14 @@ BOOL realize(Brush* brush) {
   if (!pattern) return FALSE;
   SURFOBJ* pso = EngLockSurface(reinterpret_cast<HSURF>(pattern));
   ULONG iHatch = HS_DDI_MAX;
-  if (brush->info.kind == BrushInfo::kHatch) {
-    iHatch = static_cast<ULONG>(brush->info.hatch);
-    for (int row = 0; row < 8; ++row) static_cast<BYTE*>(pso->pvScan0)[row * pso->lDelta] = hatch_row(brush->info.hatch, row);
+  for (int row = 0; row < 8; ++row) {
+    BYTE const bits = brush->info.kind == BrushInfo::kHatch ? hatch_row(brush->info.hatch, row) : BYTE{0xFF};
+    static_cast<BYTE*>(pso->pvScan0)[row * pso->lDelta] = bits;
   }
+  if (brush->info.kind == BrushInfo::kHatch) iHatch = static_cast<ULONG>(brush->info.hatch);
+  // A solid colour is the driver's to dither when it asked to do that on realisation.
+  if (brush->info.kind == BrushInfo::kSolid && (target->device->devinfo.flGraphicsCaps & GCAPS_DITHERONREALIZE))
+    iHatch = RB_DITHERCOLOR | (brush->info.color & 0x00FFFFFF);
   Xlate xlate;
   RGBQUAD const colors[2] = {
       {GetBValue(brush->info.background), GetGValue(brush->info.background), GetRValue(brush->info.background), 0},

@@ -338,12 +338,25 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
     pos += g->advance;
   }
   RECTL const background{pen_x, baseline - font->ascent(), pen_x + width, baseline + font->descent()};
+  // Underline and strike-out as extra rectangles, ended by an empty one.
+  std::vector<RECTL> extra;
+  LOGFONTW const& lf = font->logfont();
+  LONG const thick = font->line_thickness();
+  if (lf.lfUnderline) {
+    LONG const top = baseline + font->underline_offset();
+    extra.push_back(RECTL{pen_x, top, pen_x + width, top + thick});
+  }
+  if (lf.lfStrikeOut) {
+    LONG const top = baseline - font->ascent() / 3 - thick / 2;
+    extra.push_back(RECTL{pen_x, top, pen_x + width, top + thick});
+  }
+  if (!extra.empty()) extra.push_back(RECTL{0, 0, 0, 0});
   COLORREF const color = dc->state.text_color, bk = dc->state.bk_color;
   bool const opaque = dc->state.bk_mode == OPAQUE;
   Dc* owner = dc.get();
   GDIINFO const& gi = dc->pdev->device.gdiinfo;
   SIZE const ppi{static_cast<LONG>(gi.ulLogPixelsX), static_cast<LONG>(gi.ulLogPixelsY)};
-  return dc->draw([owner, str, font, background, color, bk, opaque, ppi](POINTL origin) {
+  return dc->draw([owner, str, font, background, extra, color, bk, opaque, ppi](POINTL origin) {
     Surface* s = owner->pdev->surface;
     // This band's copy of the string, its positions moved by the band's origin.
     Str band;
@@ -377,16 +390,35 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
     make_brush(fore, BrushInfo{BrushInfo::kSolid, color}, s, brush_origin);
     make_brush(back, BrushInfo{BrushInfo::kSolid, bk}, s, brush_origin);
     RECTL opaque_rect = band.so.rclBkGround;
+    std::vector<RECTL> lines = extra;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+      lines[i] = RECTL{lines[i].left - origin.x, lines[i].top - origin.y, lines[i].right - origin.x,
+                       lines[i].bottom - origin.y};
+    RECTL* prclExtra = lines.empty() ? nullptr : lines.data();
     if (s->hooks & HOOK_TEXTOUT) {
       BOOL const ok = owner->pdev->fn<PFN_DrvTextOut>(INDEX_DrvTextOut)(
-          &s->so, &band.so, &fo.fo, &clip.co, nullptr, opaque ? &opaque_rect : nullptr, &fore.bo,
+          &s->so, &band.so, &fo.fo, &clip.co, prclExtra, opaque ? &opaque_rect : nullptr, &fore.bo,
           opaque ? &back.bo : nullptr, &brush_origin, MIX_COPYPEN);
       trace("DrvTextOut(%u glyphs) = %d", band.so.cGlyphs, ok);
       return ok;
     }
-    return EngTextOut(&s->so, &band.so, &fo.fo, &clip.co, nullptr, opaque ? &opaque_rect : nullptr, &fore.bo,
+    return EngTextOut(&s->so, &band.so, &fo.fo, &clip.co, prclExtra, opaque ? &opaque_rect : nullptr, &fore.bo,
                       opaque ? &back.bo : nullptr, &brush_origin, MIX_COPYPEN);
   });
+}
+
+BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, int count, LPSIZE size) {
+  auto dc = dc_of(handle);
+  if (!dc || !size || count < 0 || (!text && count)) return FALSE;
+  std::lock_guard<std::recursive_mutex> guard(dc->lock);
+  auto object = gdi_object(dc->state.font);
+  std::shared_ptr<Font> font = object ? realize_font(*object) : nullptr;
+  if (!font) return FALSE;
+  LONG width = 0;
+  for (auto const& g : font->glyphs(std::u16string_view(text ? text : u"", static_cast<std::size_t>(count))))
+    width += g->advance;
+  *size = SIZE{width, font->ascent() + font->descent()};
+  return TRUE;
 }
 
 int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeight, int xSrc, int ySrc, int srcWidth,

@@ -273,11 +273,18 @@ BOOL EngDeleteSurface(HSURF hsurf) {
 }
 
 BOOL EngEraseSurface(SURFOBJ* pso, RECTL* prcl, ULONG iColor) {
-  if (!drawable_bpp(pso) || !prcl) return FALSE;
+  int const bpp = drawable_bpp(pso);
+  if (!bpp || !prcl) return FALSE;
   RECTL const r = intersect(*prcl, RECTL{0, 0, pso->sizlBitmap.cx, pso->sizlBitmap.cy});
+  if (empty(r)) return TRUE;
   Rgb const c = rgb_of_device(surface_palette(pso), iColor);
-  for (LONG y = r.top; y < r.bottom; ++y)
-    for (LONG x = r.left; x < r.right; ++x) write_pixel(pso, x, y, c);
+  // The first row pixel by pixel, the others as copies of it.
+  std::size_t const bytes = static_cast<std::size_t>(r.right - r.left) * bpp;
+  BYTE* first = static_cast<BYTE*>(pso->pvScan0) + static_cast<std::ptrdiff_t>(r.top) * pso->lDelta + r.left * bpp;
+  for (LONG x = r.left; x < r.right; ++x) write_pixel(pso, x, r.top, c);
+  for (LONG y = r.top + 1; y < r.bottom; ++y)
+    std::memcpy(static_cast<BYTE*>(pso->pvScan0) + static_cast<std::ptrdiff_t>(y) * pso->lDelta + r.left * bpp, first,
+                bytes);
   return TRUE;
 }
 

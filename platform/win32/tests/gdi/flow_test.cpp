@@ -97,6 +97,24 @@ TEST_F(Flow, HookedCallsGoToTheDriverWithPathsItCanTake) {
   DeleteDC(dc);
 }
 
+TEST_F(Flow, SolidBrushesAreRealisedAsDitherColoursWhenTheDriverAsksForIt) {
+  set(u"Device", 1);
+  set(u"Hooks", HOOK_BITBLT);
+  set(u"Caps", GCAPS_DITHERONREALIZE);
+  HDC dc = CreateDCW(nullptr, u"Rec", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  SelectObject(dc, brush);
+  calls();
+  EXPECT_TRUE(PatBlt(dc, 4, 4, -4, -4, PATCOPY));
+  EXPECT_EQ(calls(), (std::vector<std::string>{"DrvBitBlt rop=F0F0 brush=solid rect=0,0,4,4",
+                                               "DrvRealizeBrush hatch=80030201 row0=FF line=010203",
+                                               "realized=80030201"}));
+  SelectObject(dc, GetStockObject(WHITE_BRUSH));
+  EXPECT_TRUE(DeleteObject(brush));
+  DeleteDC(dc);
+}
+
 TEST_F(Flow, BeziersReachADriverThatTakesThem) {
   set(u"Device", 1);
   set(u"Hooks", HOOK_STROKEPATH | HOOK_FILLPATH | HOOK_STROKEANDFILLPATH);

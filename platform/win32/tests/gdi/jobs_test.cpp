@@ -132,6 +132,21 @@ TEST_F(Jobs, JobSettingsOfAnyBytesReachTheDriverWithinTheirBounds) {
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_EQ(calls()[1], "DrvEnablePDEV devmode=yes size=" + std::to_string(c.size));
   }
+  // Without job settings of its own the device gets the printer's default settings.
+  std::vector<BYTE> defaults(228, 0);
+  WORD const size = 220, extra = 8;
+  std::memcpy(&defaults[68], &size, 2);
+  std::memcpy(&defaults[70], &extra, 2);
+  HANDLE h = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Rec", &h, nullptr));
+  PRINTER_INFO_2W info{};
+  info.pDevMode = reinterpret_cast<LPDEVMODEW>(defaults.data());
+  ASSERT_TRUE(SetPrinterW(h, 2, reinterpret_cast<LPBYTE>(&info), 0));
+  ClosePrinter(h);
+  HDC dc = CreateDCW(nullptr, u"Rec", nullptr, nullptr);
+  ASSERT_NE(dc, nullptr);
+  DeleteDC(dc);
+  EXPECT_EQ(calls()[1], "DrvEnablePDEV devmode=yes size=220");
 }
 
 TEST_F(Jobs, TwoJobsOnTwoThreadsGiveTheBytesOfTwoJobsInTurn) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <tuple>
 
 namespace {
@@ -131,6 +132,48 @@ TEST_F(Pixels, StretchDIBitsTakesEveryDepthAndBothRowOrders) {
     EXPECT_EQ(page.pixel(9, 9), rgb(255, 255, 255));
     EXPECT_EQ(page.pixel(30, 30), rgb(255, 255, 255));
   }
+}
+
+// The bounding box of the pixels that are not white.
+RECT ink(Page const& page) {
+  RECT box{page.width, page.height, -1, -1};
+  for (int y = 0; y < page.height; ++y)
+    for (int x = 0; x < page.width; ++x)
+      if (page.pixel(x, y) != rgb(255, 255, 255)) {
+        box.left = std::min<LONG>(box.left, x), box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1), box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+  return box;
+}
+
+TEST_F(Pixels, TextSitsInItsExtentAndUnderlinesSpanIt) {
+  SIZE extent{};
+  Page const page = print([&](HDC dc) {
+    HFONT font = CreateFontW(-30, 0, 0, 0, FW_NORMAL, 0, TRUE, 0, ANSI_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
+    SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    EXPECT_TRUE(GetTextExtentPoint32W(dc, u"HHH", 3, &extent));
+    SetTextAlign(dc, TA_CENTER | TA_TOP);
+    EXPECT_TRUE(TextOutW(dc, 60, 20, u"HHH", 3));
+    SelectObject(dc, GetStockObject(DEVICE_DEFAULT_FONT));
+    DeleteObject(font);
+  });
+  ASSERT_GT(extent.cx, 40);
+  ASSERT_GT(extent.cy, 25);
+  RECT const box = ink(page);
+  // Centred on x = 60, from y = 20 down, within the text's extent.
+  EXPECT_EQ(box.left, 60 - extent.cx / 2);
+  EXPECT_EQ(box.right, 60 - extent.cx / 2 + extent.cx);
+  EXPECT_GE(box.top, 20);
+  EXPECT_LE(box.bottom, 20 + extent.cy);
+  // The underline is one unbroken run across the extent, below the letters.
+  int full_rows = 0;
+  for (int y = box.top; y < box.bottom; ++y) {
+    bool full = true;
+    for (int x = box.left; x < box.right; ++x) full = full && page.pixel(x, y) == rgb(0, 0, 0);
+    full_rows += full;
+  }
+  EXPECT_GE(full_rows, 1);
 }
 
 TEST_F(Pixels, BadBitmapHeadersAreRefused) {

@@ -288,7 +288,7 @@ BOOL DrvNextBand(SURFOBJ* so, POINTL* origin) {
 BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ*, SURFOBJ* pattern, SURFOBJ*, XLATEOBJ* xlate, ULONG hatch) {
   BYTE first_row = pattern ? *static_cast<BYTE*>(pattern->pvScan0) : 0;
   ULONG const line = xlate ? XLATEOBJ_iXlate(xlate, 1) : 0;
-  log("DrvRealizeBrush hatch=%u row0=%02X line=%06X", hatch, first_row, line);
+  log("DrvRealizeBrush hatch=%X row0=%02X line=%06X", hatch, first_row, line);
   auto* realization = static_cast<ULONG*>(BRUSHOBJ_pvAllocRbrush(pbo, sizeof(ULONG)));
   if (!realization) return FALSE;
   *realization = hatch;
@@ -299,9 +299,9 @@ BOOL DrvBitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOB
                POINTL* maskpt, BRUSHOBJ* brush, POINTL* brushorg, ROP4 rop4) {
   log("DrvBitBlt rop=%04X brush=%s rect=%d,%d,%d,%d", rop4, brush_kind(brush), rect->left, rect->top, rect->right,
       rect->bottom);
-  if (brush && brush->iSolidColor == 0xFFFFFFFF) {
+  if (brush) {
     auto* r = static_cast<ULONG*>(BRUSHOBJ_pvGetRbrush(brush));
-    log("realized=%d", r ? static_cast<int>(*r) : -1);
+    log("realized=%X", r ? *r : 0u);
   }
   Pdev* p = pdev_of(trg);
   if (p && p->device) return TRUE;
