@@ -34,7 +34,8 @@ namespace keld::render::test {
 inline constexpr char16_t kModel2100[] = u"Zozarad CP-2100";
 inline constexpr char16_t kModel3300[] = u"Zozarad CP-3300D";
 inline constexpr char16_t kModel4500[] = u"Zozarad CP-4500A3";
-inline constexpr char16_t const* kModels[] = {kModel2100, kModel3300, kModel4500};
+inline constexpr char16_t kModel2600[] = u"Zozarad CP-2600M";  // monochrome
+inline constexpr char16_t const* kModels[] = {kModel2100, kModel3300, kModel4500, kModel2600};
 
 class RenderTest : public win32::test::MachineRootTest {
  protected:
