@@ -1,7 +1,8 @@
 // Escapes taken from the input, then a one-page job, on a device of keld_render. The input is
-// a sequence of records: escape number (16 bits, added to 10000 when below 20000 is not hit
-// otherwise), a size (16 bits) and that many bytes. Whatever the escapes carry, they are
-// stored bounded, the job runs, and every allocation is freed.
+// a sequence of records: an escape number (16 bits: below 200 taken as it is, for the standard
+// escapes; above, mapped onto the private range 10000-11199), a size (16 bits) and that many
+// bytes. Whatever the escapes carry, they are stored bounded, the job runs, and every
+// allocation is freed.
 #include "../tests/support/render_fixture.h"
 
 #include <page.h>
