@@ -157,6 +157,14 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   to->job.overprint = from->job.overprint;
   to->copies = from->copies;
   if (!(from->flags & kFlagDocStarted)) return TRUE;
+  // What the old device still holds belongs to the job: out it goes before the old device is
+  // gone. An HP-GL/2 sheet that the new paper or orientation cannot continue ends here.
+  bool const sameSheet = to->paperId == from->paperId && to->landscapeSwap == from->landscapeSwap;
+  if (!from->raster && !sameSheet && from->sheetPages > 0 && !Stopped(from)) GL2EndSheet(from);
+  if (!Stopped(from)) {
+    FlushCommandBuffer(from);
+    FlushBuffer(from);
+  }
   to->pageCount = from->pageCount;
   to->sheetPages = from->sheetPages;
   to->jobId = from->jobId;
@@ -164,7 +172,6 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   CopyCGS(&to->cgs, &from->cgs);
   to->flags |= kFlagContinued | (from->flags & (kFlagHeaderWritten | kFlagCancelled));
   to->errorFlags |= from->errorFlags;
-  bool const sameSheet = to->paperId == from->paperId && to->landscapeSwap == from->landscapeSwap;
   if (!to->raster && !sameSheet) to->sheetPages = 0;
   return TRUE;
 }

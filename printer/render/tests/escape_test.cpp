@@ -161,8 +161,12 @@ TEST_F(EscapeTest, ResetTakesTheJobOver) {
   ASSERT_EQ(Esc(11011, 2, "cc"), 1u);
   FontSubstRecord subst{};
   ASSERT_EQ(Esc(10100, sizeof subst, &subst), 1u);
+  DOC_INFO_1W doc{nullptr, nullptr, nullptr};
+  ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
   p_->raster = TRUE;
   ASSERT_TRUE(DrvStartDoc(&so_, const_cast<char16_t*>(u"Document"), 9));
+  BYTE const pending[] = {4, 0, 'o', 'l', 'd', '|'};
+  ASSERT_EQ(Esc(19, sizeof pending, pending), 1u);  // still in the old device's spool buffer
   p_->pageCount = 3;
   p_->flags |= kFlagHeaderWritten;
 
@@ -189,6 +193,12 @@ TEST_F(EscapeTest, ResetTakesTheJobOver) {
   EXPECT_EQ(other_->pageCount, 3u);
   EXPECT_EQ(std::u16string(other_->docName), u"Document");
   EXPECT_FALSE(DrvResetPDEV(reinterpret_cast<DHPDEV>(&so_), reinterpret_cast<DHPDEV>(other_)));
+  BYTE const next[] = {3, 0, 'n', 'e', 'w'};
+  ASSERT_EQ(DrvEscape(&so, 19, sizeof next, const_cast<BYTE*>(next), 0, nullptr), 1u);
+  EXPECT_TRUE(DrvEndDoc(&so, 0));
+  EXPECT_TRUE(EndDocPrinter(printer_));
+  // Nothing the old device held was lost.
+  EXPECT_EQ(win32::test::MachineRoot::read_file(PortFile(u"esc")), "old|new");
 }
 
 }  // namespace
