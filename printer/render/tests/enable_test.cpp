@@ -2,6 +2,7 @@
 // both modes, the normalisation of the job settings, and job settings of any bytes.
 #include "support/render_fixture.h"
 
+#include <keld/device_fonts.h>
 #include <keld/model_layout.h>
 #include <win32/registry.h>
 
@@ -80,6 +81,15 @@ TEST_F(EnableTest, CapabilitiesPerModelAndMode) {
       } else {
         EXPECT_EQ(info.flGraphicsCaps, 0x211Fu);
         EXPECT_EQ(info.cxDither, 0);
+        // The device fonts of the driver's data file, with a 10-point fixed-pitch default.
+        ASSERT_NE(p->fontData, nullptr);
+        EXPECT_EQ(info.cFonts, ULONG(GetDevFontCount(p->fontData)));
+        EXPECT_GT(info.cFonts, 0u);
+        {
+          EXPECT_EQ(info.lfDefaultFont.lfHeight, -(p->dpi * 10 + 36) / 72);
+          EXPECT_EQ(std::u16string(info.lfAnsiVarFont.lfFaceName), u"Helvetica");
+          EXPECT_EQ(info.lfAnsiFixFont.lfPitchAndFamily, 49);
+        }
       }
       DrvDisablePDEV(reinterpret_cast<DHPDEV>(p));
     }
