@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 #include <vector>
 
 namespace keld::render {
@@ -168,6 +169,12 @@ void TakeDitherCell(PDEV* p) {
     }
   }
 }
+
+// The data layer keeps one block of loaded models per module and writes into it as it is
+// used (loading a model, the model record's finisher flag that a merge sets for the job, the
+// record's type bit), so devices created on several threads at once take turns while they
+// read the model data and build their job settings and page geometry.
+std::mutex g_dataLayer;
 
 DHPDEV Fail(PDEV* p, LONG error) {
   if (p) FreePdev(p);
@@ -362,6 +369,7 @@ extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
   PDEV probe{};
   std::u16string dataFile;
   if (!ReadDriverInfo(&probe, printer, dataFile)) return Fail(nullptr, GetLastError() ? GetLastError() : ERROR_INVALID_HANDLE);
+  std::unique_lock<std::mutex> dataLayer(g_dataLayer);
   GetBinaryFileDataEx(probe.modelName, nullptr, FALSE);
   ModelRecord* model = GetPrinterInfo(probe.modelName);
   if (!model) return Fail(nullptr, ERROR_FILE_NOT_FOUND);
@@ -392,6 +400,7 @@ extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
     if (p->driverPath[0]) p->ownModule = LoadLibraryW(p->driverPath);
     if (p->devmode.priv.wDetailFlags & kDetailGrayBlack) TakeDitherCell(p);
   }
+  dataLayer.unlock();
   GDIINFO gdiInfo;
   FillDevCaps(p, &gdiInfo);
   GetRegData(p);
