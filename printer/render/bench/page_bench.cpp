@@ -52,9 +52,10 @@ struct Machine {
   }
 };
 
+// One machine for the run, removed at exit with its root.
 Machine& machine() {
-  static Machine* m = new Machine;
-  return *m;
+  static Machine m;
+  return m;
 }
 
 void PrintTestPage(benchmark::State& state, char16_t const* printer) {

@@ -8,6 +8,7 @@
 #include <page.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -25,12 +26,21 @@ struct Setup : test::RenderTest {
     printer = AddPrinter(u"fuzz", test::kModel3300);
   }
   PDEV* Device() { return Enable(printer, nullptr); }
+  void Done() { TearDown(); }
 };
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
-  static Setup* setup = new Setup;
+  // Made once; torn down at exit so that its machine root goes with it.
+  static Setup* setup = [] {
+    auto* made = new Setup;
+    std::atexit([] {
+      setup->Done();
+      delete setup;
+    });
+    return made;
+  }();
   PDEV* p = setup->Device();
   if (!p) return 0;
   p->raster = TRUE;
