@@ -134,6 +134,8 @@ class Mask {
   Mask(Mask const&) = delete;
   Mask& operator=(Mask const&) = delete;
 
+  bool ok() const { return cairo_surface_status(surface_) == CAIRO_STATUS_SUCCESS && data(); }
+
   void path(std::vector<Subpath> const& subpaths, double offset) {
     cairo_new_path(cr_);
     auto pt = [&](POINTFIX p) { return std::pair{p.x / 16.0 + offset, p.y / 16.0 + offset}; };
@@ -358,6 +360,7 @@ BOOL EngFillPath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, BRUSHOBJ* pbo, POINTL
   RECTL const area = path_area(pso, pco, path, 1);
   if (empty(area)) return TRUE;
   Mask mask(area);
+  if (!mask.ok()) return FALSE;
   mask.path(path->subpaths, 0.0);
   mask.fill(flOptions & FP_WINDINGMODE);
   paint_mask(pso, pco, reinterpret_cast<Brush const*>(pbo), mix, mask, area);
@@ -386,6 +389,7 @@ BOOL EngStrokePath(SURFOBJ* pso, PATHOBJ* ppo, CLIPOBJ* pco, XFORMOBJ*, BRUSHOBJ
   RECTL const area = path_area(pso, pco, path, static_cast<LONG>(width) + 2);
   if (empty(area)) return TRUE;
   Mask mask(area);
+  if (!mask.ok()) return FALSE;
   mask.path(path->subpaths, geometric ? 0.0 : 0.5);
   mask.stroke(width, geometric ? la.iJoin : JOIN_BEVEL, geometric ? la.iEndCap : ENDCAP_BUTT, dashes, 0.0);
   paint_mask(pso, pco, reinterpret_cast<Brush const*>(pbo), mix, mask, area);

@@ -8,11 +8,18 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace win32::gdi {
 namespace {
 
 constexpr double kKappa = 0.5522847498;  // control distance of a quarter circle's cubic
+
+// Device coordinates are kept within ±2^27 pixels, as GDI keeps them, so that sums of
+// coordinates and sizes and their 28.4 fixed-point form never overflow.
+constexpr long long kCoordLimit = (1LL << 27) - 1;
+int clamp_coord(long long v) { return static_cast<int>(std::clamp(v, -kCoordLimit, kCoordLimit)); }
+POINT clamp_point(POINT p) { return POINT{clamp_coord(p.x), clamp_coord(p.y)}; }
 
 struct PenInfo {
   bool null = false;
@@ -38,7 +45,7 @@ Drawing snapshot(std::shared_ptr<Dc> const& dc) {
   d.dc = dc.get();
   if (auto pen = gdi_object(dc->state.pen)) {
     d.pen.null = pen->pen.lopnStyle == PS_NULL;
-    d.pen.width = pen->pen.lopnWidth.x;
+    d.pen.width = clamp_coord(pen->pen.lopnWidth.x);
     d.pen.style = pen->pen.lopnStyle;
     d.pen.color = pen->pen.lopnColor;
   }
@@ -172,6 +179,9 @@ void add_ellipse(PathBuilder& b, double l, double t, double r, double bm) {
   b.close();
 }
 
+// The largest DIB a call takes (its bits are copied for the page's bands).
+constexpr std::size_t kMaxDibBytes = std::size_t{1} << 28;
+
 // A surface over a copy of a DIB's bits, deleted with the last operation that uses it.
 struct DibSource {
   std::vector<BYTE> bits;
@@ -202,6 +212,7 @@ using namespace win32::gdi;
 extern "C" {
 
 BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
+  x = clamp_coord(x), y = clamp_coord(y);
   auto dc = dc_of(handle);
   if (!dc) return FALSE;
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
@@ -211,6 +222,7 @@ BOOL MoveToEx(HDC handle, int x, int y, LPPOINT previous) {
 }
 
 BOOL LineTo(HDC handle, int x, int y) {
+  x = clamp_coord(x), y = clamp_coord(y);
   auto dc = dc_of(handle);
   if (!dc) return FALSE;
   POINT from;
@@ -228,30 +240,42 @@ BOOL LineTo(HDC handle, int x, int y) {
 BOOL Polyline(HDC handle, const POINT* points, int count) {
   if (!points || count < 2) return FALSE;
   PathBuilder b;
-  b.move_to(points[0].x, points[0].y);
-  for (int i = 1; i < count; ++i) b.line_to(points[i].x, points[i].y);
+  POINT const first = clamp_point(points[0]);
+  b.move_to(first.x, first.y);
+  for (int i = 1; i < count; ++i) {
+    POINT const p = clamp_point(points[i]);
+    b.line_to(p.x, p.y);
+  }
   return path_call(handle, b.take(), false, true);
 }
 
 BOOL PolyBezier(HDC handle, const POINT* points, DWORD count) {
   if (!points || count < 4 || (count - 1) % 3) return FALSE;
   PathBuilder b;
-  b.move_to(points[0].x, points[0].y);
-  for (DWORD i = 1; i + 2 < count; i += 3)
-    b.bezier_to(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, points[i + 2].x, points[i + 2].y);
+  POINT const first = clamp_point(points[0]);
+  b.move_to(first.x, first.y);
+  for (DWORD i = 1; i + 2 < count; i += 3) {
+    POINT const p1 = clamp_point(points[i]), p2 = clamp_point(points[i + 1]), p3 = clamp_point(points[i + 2]);
+    b.bezier_to(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y);
+  }
   return path_call(handle, b.take(), false, true);
 }
 
 BOOL Polygon(HDC handle, const POINT* points, int count) {
   if (!points || count < 2) return FALSE;
   PathBuilder b;
-  b.move_to(points[0].x, points[0].y);
-  for (int i = 1; i < count; ++i) b.line_to(points[i].x, points[i].y);
+  POINT const first = clamp_point(points[0]);
+  b.move_to(first.x, first.y);
+  for (int i = 1; i < count; ++i) {
+    POINT const p = clamp_point(points[i]);
+    b.line_to(p.x, p.y);
+  }
   b.close();
   return path_call(handle, b.take(), true, true);
 }
 
 BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
+  left = clamp_coord(left), top = clamp_coord(top), right = clamp_coord(right), bottom = clamp_coord(bottom);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (right - left < 2 || bottom - top < 2) return TRUE;  // nothing inside the frame
@@ -266,6 +290,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
 }
 
 BOOL Ellipse(HDC handle, int left, int top, int right, int bottom) {
+  left = clamp_coord(left), top = clamp_coord(top), right = clamp_coord(right), bottom = clamp_coord(bottom);
   if (left > right) std::swap(left, right);
   if (top > bottom) std::swap(top, bottom);
   if (right - left < 2 || bottom - top < 2) return TRUE;
@@ -285,7 +310,9 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
     return FALSE;
   }
   Drawing d = snapshot(dc);
-  RECTL const page{std::min(x, x + width), std::min(y, y + height), std::max(x, x + width), std::max(y, y + height)};
+  int const x0 = clamp_coord(x), y0 = clamp_coord(y);
+  int const x1 = clamp_coord(static_cast<long long>(x0) + width), y1 = clamp_coord(static_cast<long long>(y0) + height);
+  RECTL const page{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
   return dc->draw([d, page, rop3](POINTL origin) {
     Surface* s = d.dc->pdev->surface;
     RECTL r{page.left - origin.x, page.top - origin.y, page.right - origin.x, page.bottom - origin.y};
@@ -305,6 +332,7 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
 }
 
 BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
+  x = clamp_coord(x), y = clamp_coord(y);
   auto dc = dc_of(handle);
   if (!dc || (!text && count) || count < 0) return FALSE;
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
@@ -438,8 +466,14 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
   LONG const width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
   bool const topdown = h.biHeight < 0;
   std::size_t const stride = ((static_cast<std::size_t>(width) * h.biBitCount + 31) / 32) * 4;
+  if (stride * static_cast<std::size_t>(height) > kMaxDibBytes) return invalid();
   auto source = std::make_shared<DibSource>();
-  source->bits.assign(static_cast<BYTE const*>(bits), static_cast<BYTE const*>(bits) + stride * height);
+  try {
+    source->bits.assign(static_cast<BYTE const*>(bits), static_cast<BYTE const*>(bits) + stride * height);
+  } catch (std::bad_alloc const&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   if (h.biBitCount <= 8) {
     std::size_t const max = std::size_t{1} << h.biBitCount;
     std::size_t const count = h.biClrUsed ? std::min<std::size_t>(h.biClrUsed, max) : max;
@@ -451,8 +485,11 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
   if (!bm) return 0;
   source->hsurf = reinterpret_cast<HSURF>(bm);
   // The source rectangle in rows from the top (a bottom-up DIB counts ySrc from the bottom).
-  RECTL src{xSrc, topdown ? ySrc : height - (ySrc + srcHeight), xSrc + srcWidth, topdown ? ySrc + srcHeight : height - ySrc};
-  RECTL page{xDest, yDest, xDest + destWidth, yDest + destHeight};
+  auto c = [](long long v) { return clamp_coord(v); };
+  long long const sx = xSrc, sy = ySrc, sw = srcWidth, sh = srcHeight;
+  RECTL src{c(sx), c(topdown ? sy : height - (sy + sh)), c(sx + sw), c(topdown ? sy + sh : height - sy)};
+  RECTL page{c(xDest), c(yDest), c(static_cast<long long>(c(xDest)) + destWidth),
+             c(static_cast<long long>(c(yDest)) + destHeight)};
   if (src.left > src.right) std::swap(src.left, src.right), std::swap(page.left, page.right);
   if (src.top > src.bottom) std::swap(src.top, src.bottom), std::swap(page.top, page.bottom);
   BYTE const rop3 = static_cast<BYTE>((rop >> 16) & 0xFF);
@@ -498,7 +535,7 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
     EngUnlockSurface(so_src);
     return ok;
   });
-  return ok ? std::abs(srcHeight) : 0;
+  return ok ? static_cast<int>(std::min<long long>(std::llabs(srcHeight), kCoordLimit)) : 0;
 }
 
 }  // extern "C"

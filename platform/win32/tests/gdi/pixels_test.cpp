@@ -176,6 +176,30 @@ TEST_F(Pixels, TextSitsInItsExtentAndUnderlinesSpanIt) {
   EXPECT_GE(full_rows, 1);
 }
 
+TEST_F(Pixels, ExtremeCoordinatesAreClampedAndDrawOnlyOnThePage) {
+  int const big = 0x7FFFFFFF, small = -0x7FFFFFFF - 1;
+  Page const page = print([&](HDC dc) {
+    HPEN wide = CreatePen(PS_SOLID, big, RGB(0, 0, 0));
+    EXPECT_TRUE(Rectangle(dc, small, small, big, big));
+    EXPECT_TRUE(Ellipse(dc, small, 0, big, 10));
+    EXPECT_TRUE(PatBlt(dc, big, big, big, big, BLACKNESS));
+    EXPECT_TRUE(PatBlt(dc, 100, 80, small, small, BLACKNESS));
+    POINT const far[] = {{small, small}, {big, 0}, {0, big}};
+    EXPECT_TRUE(Polygon(dc, far, 3));
+    SelectObject(dc, wide);
+    MoveToEx(dc, small, small, nullptr);
+    EXPECT_TRUE(LineTo(dc, big, big));
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    DeleteObject(wide);
+    EXPECT_TRUE(TextOutW(dc, big, small, u"x", 1));
+    BYTE const pixel[4] = {};
+    BITMAPINFO bmi{{sizeof(BITMAPINFOHEADER), 1, 1, 1, 32, BI_RGB, 0, 0, 0, 0, 0}, {}};
+    EXPECT_NE(StretchDIBits(dc, small, small, big, big, 0, small, 1, small, pixel, &bmi, DIB_RGB_COLORS, SRCCOPY), 0);
+  });
+  ASSERT_EQ(page.rgb.size(), 120u * 90 * 3);
+  EXPECT_EQ(page.pixel(60, 45), rgb(0, 0, 0));  // under the very wide line
+}
+
 TEST_F(Pixels, BadBitmapHeadersAreRefused) {
   BYTE const bits[64] = {};
   Page const page = print([&](HDC dc) {
