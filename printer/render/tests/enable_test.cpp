@@ -6,6 +6,7 @@
 #include <keld/model_layout.h>
 #include <win32/registry.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 
@@ -162,6 +163,66 @@ TEST_F(EnableTest, CustomAndUserPapers) {
     NormaliseDevmode(&device);
     EXPECT_EQ(device.devmode.dm.dmPaperSize, c.expected);
   }
+}
+
+// Page geometry, one row per rule, against the same model's portrait A4 page at 600 dpi.
+TEST_F(EnableTest, PageGeometry) {
+  HANDLE printer = AddPrinter(u"geometry", kModel4500);
+  PDEV* p = Enable(printer, nullptr);
+  ASSERT_NE(p, nullptr);
+  QVDEVMODE const base = p->devmode;
+  auto measure = [&](void (*change)(QVDEVMODE&)) {
+    p->devmode = base;
+    p->devmode.dm.dmPaperSize = 9;  // A4
+    p->devmode.dm.dmOrientation = DMORIENT_PORTRAIT;
+    p->devmode.dm.dmFields |= DM_ORIENTATION;
+    p->devmode.priv.dwNupColumns = p->devmode.priv.dwNupRows = 1;
+    p->devmode.priv.dwFinishingMode = 0;
+    p->dpi = 600;
+    change(p->devmode);
+    EXPECT_TRUE(SetFormMetrics(p));
+    return std::array<LONG, 5>{p->pageWidth, p->pageHeight, p->printWidth, p->printHeight, p->landscapeSwap};
+  };
+  auto const a4 = measure([](QVDEVMODE&) {});
+  EXPECT_NEAR(a4[0], 4960, 10);  // 210 mm at 600 dpi
+  EXPECT_NEAR(a4[1], 7016, 10);  // 297 mm
+  EXPECT_LT(a4[2], a4[0]);
+  EXPECT_EQ(a4[4], 0);
+  auto const landscape = measure([](QVDEVMODE& d) { d.dm.dmOrientation = DMORIENT_LANDSCAPE; });
+  EXPECT_EQ(landscape[0], a4[1]);
+  EXPECT_EQ(landscape[1], a4[0]);
+  EXPECT_EQ(landscape[4], 1);
+  auto const twoUp = measure([](QVDEVMODE& d) { d.priv.dwNupColumns = 1; d.priv.dwNupRows = 2; });
+  EXPECT_EQ(twoUp[4], 1);  // unequal columns and rows turn the sheet
+  auto const fourUp = measure([](QVDEVMODE& d) { d.priv.dwNupColumns = 2; d.priv.dwNupRows = 2; });
+  EXPECT_EQ(fourUp[4], 0);
+  auto const custom = measure([](QVDEVMODE& d) {
+    d.dm.dmPaperSize = 263;
+    d.priv.wUserPaperWidth = 1000;   // 100 mm
+    d.priv.wUserPaperLength = 1500;  // 150 mm
+  });
+  EXPECT_NEAR(custom[0], 2362, 4);
+  EXPECT_NEAR(custom[1], 3543, 4);
+  auto const zeroCustom = measure([](QVDEVMODE& d) {
+    d.dm.dmPaperSize = 263;
+    d.priv.wUserPaperWidth = d.priv.wUserPaperLength = 0;
+  });
+  EXPECT_GT(zeroCustom[2], 0);  // the default paper instead of a page of nothing
+  auto const continuous = measure([](QVDEVMODE& d) {
+    d.dm.dmPaperSize = 275;
+    d.dm.dmPaperWidth = 2100;
+    d.dm.dmPaperLength = 6000;
+  });
+  EXPECT_NEAR(continuous[1], 14173, 4);
+  EXPECT_TRUE(p->foldForm);
+  auto const poster = measure([](QVDEVMODE& d) {
+    d.priv.dwFinishingMode = 2;
+    d.priv.dwPosterPieces = 4;
+    d.priv.dwFitPaperID = 9;
+  });
+  EXPECT_GT(poster[0], a4[2]);  // two tiles across, overlapping
+  EXPECT_LT(poster[0], 2 * a4[2]);
+  DrvDisablePDEV(reinterpret_cast<DHPDEV>(p));
 }
 
 // Job settings of any bytes give a valid device with a real page: the merge repairs them, and
