@@ -2,7 +2,6 @@
 target_sources(quirlo_presentation_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/graph_cfg.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/chart_rules.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/src/chart_drag.cpp
 )
 
 if(BUILD_TESTING)

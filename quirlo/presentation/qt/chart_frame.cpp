@@ -10,6 +10,7 @@
 #include <qcustomplot.h>
 
 #include "quirlo/presentation/qt/chart_style.h"
+#include "quirlo/presentation/qt/drag_cursor.h"
 #include "quirlo/presentation/qt/note_list_box.h"
 
 namespace quirlo::presentation {
@@ -647,21 +648,6 @@ void TChartFrame::resizeEvent(QResizeEvent* e) {
 
 // ---- the mouse ----
 
-namespace {
-
-Qt::CursorShape CursorOf(TFrameCursor cursor) {
-  switch (cursor) {
-    case TFrameCursor::Move: return Qt::SizeAllCursor;
-    case TFrameCursor::SizeVertical: return Qt::SizeVerCursor;
-    case TFrameCursor::SizeHorizontal: return Qt::SizeHorCursor;
-    case TFrameCursor::SizeFDiagonal: return Qt::SizeFDiagCursor;
-    case TFrameCursor::SizeBDiagonal: return Qt::SizeBDiagCursor;
-    default: return Qt::ArrowCursor;
-  }
-}
-
-}  // namespace
-
 bool TChartFrame::DragMouse(QMouseEvent* e, const QPoint& local) {
   if (locked_) return false;
   const QPoint global = e->globalPosition().toPoint();
@@ -673,7 +659,7 @@ bool TChartFrame::DragMouse(QMouseEvent* e, const QPoint& local) {
       return true;
     case QEvent::MouseMove: {
       if (!(e->buttons() & Qt::LeftButton)) {
-        const Qt::CursorShape shape = CursorOf(drag_.HitTest(local.x(), local.y(), width(), height()));
+        const Qt::CursorShape shape = DragCursorShape(drag_.HitTest(local.x(), local.y(), width(), height()));
         setCursor(shape);
         plot_->setCursor(shape);
         return false;

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "quirlo/presentation/qt/digital_set.h"
+#include "quirlo/presentation/qt/drag_cursor.h"
 
 namespace quirlo::presentation {
 
@@ -137,19 +138,7 @@ void TDigitalFrame::LayoutReadouts(int panelHeight) {
   }
 }
 
-void TDigitalFrame::ShowCursor(TDragCursor cursor) {
-  switch (cursor) {
-    case TDragCursor::Arrow:
-      setCursor(Qt::ArrowCursor);
-      break;
-    case TDragCursor::ResizeVertical:
-      setCursor(Qt::SizeVerCursor);
-      break;
-    case TDragCursor::Move:
-      setCursor(Qt::SizeAllCursor);
-      break;
-  }
-}
+void TDigitalFrame::ShowCursor(TDragCursor cursor) { setCursor(DragCursorShape(cursor)); }
 
 // Presses, moves and releases over the pages, panels, readouts and labels come here too, as
 // none of those take them; the buttons and the tab bar keep theirs.

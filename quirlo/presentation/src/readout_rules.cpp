@@ -103,19 +103,32 @@ void ZeroReadoutChannel(UiService& ui, TChannelServices& services, int channel,
   services.ZeroChannel(channel);
 }
 
-TDragCursor TPanelDrag::HitTest(int y, int height) {
-  if (locked) {
-    cursor = TDragCursor::Arrow;
-  } else if (y < edge) {
-    cursor = TDragCursor::ResizeVertical;
-    resizeEdge = kResizeEdgeTop;
-  } else if (y > height - edge) {
-    cursor = TDragCursor::ResizeVertical;
-    resizeEdge = kResizeEdgeBottom;
-  } else {
-    cursor = TDragCursor::Move;
+TDragCursor TPanelDrag::HitTest(int x, int y, int width, int height) {
+  resizeEdge = 0;
+  if (locked) return cursor = TDragCursor::Arrow;
+  const bool top = y < edge;
+  const bool bottom = y > height - farEdge;
+  const bool left = sides && x < edge;
+  const bool right = sides && x > width - farEdge;
+  if (top && left) resizeEdge = kResizeEdgeTopLeft;
+  else if (top && right) resizeEdge = kResizeEdgeTopRight;
+  else if (bottom && right) resizeEdge = kResizeEdgeBottomRight;
+  else if (bottom && left) resizeEdge = kResizeEdgeBottomLeft;
+  else if (top) resizeEdge = kResizeEdgeTop;
+  else if (bottom) resizeEdge = kResizeEdgeBottom;
+  else if (right) resizeEdge = kResizeEdgeRight;
+  else if (left) resizeEdge = kResizeEdgeLeft;
+  switch (resizeEdge) {
+    case kResizeEdgeTop:
+    case kResizeEdgeBottom: return cursor = TDragCursor::ResizeVertical;
+    case kResizeEdgeLeft:
+    case kResizeEdgeRight: return cursor = TDragCursor::ResizeHorizontal;
+    case kResizeEdgeTopLeft:
+    case kResizeEdgeBottomRight: return cursor = TDragCursor::ResizeFDiagonal;
+    case kResizeEdgeTopRight:
+    case kResizeEdgeBottomLeft: return cursor = TDragCursor::ResizeBDiagonal;
+    default: return cursor = TDragCursor::Move;
   }
-  return cursor;
 }
 
 void TPanelDrag::Press(int screenX, int screenY) {
@@ -123,7 +136,7 @@ void TPanelDrag::Press(int screenX, int screenY) {
   lastX = screenX;
   lastY = screenY;
   moving = cursor == TDragCursor::Move;
-  resizing = cursor == TDragCursor::ResizeVertical;
+  resizing = !moving && resizeEdge != 0;
 }
 
 bool TPanelDrag::Move(int screenX, int screenY, TPanelRect& rect) {
@@ -136,11 +149,29 @@ bool TPanelDrag::Move(int screenX, int screenY, TPanelRect& rect) {
     rect.top += dy;
   } else if (resizing) {
     if (std::abs(dx) <= kResizeStep && std::abs(dy) <= kResizeStep) return false;
-    const int wanted = resizeEdge == kResizeEdgeTop ? rect.height - dy : rect.height + dy;
-    const int height = std::max(minHeight, wanted);
-    // At the minimum height the top edge stops too, instead of pushing the panel down.
-    if (resizeEdge == kResizeEdgeTop) rect.top += rect.height - height;
-    rect.height = height;
+    const int e = resizeEdge;
+    const bool top = e == kResizeEdgeTop || e == kResizeEdgeTopLeft || e == kResizeEdgeTopRight;
+    const bool bottom =
+        e == kResizeEdgeBottom || e == kResizeEdgeBottomLeft || e == kResizeEdgeBottomRight;
+    const bool left = e == kResizeEdgeLeft || e == kResizeEdgeTopLeft || e == kResizeEdgeBottomLeft;
+    const bool right =
+        e == kResizeEdgeRight || e == kResizeEdgeTopRight || e == kResizeEdgeBottomRight;
+    // At the smallest size a dragged top or left edge stops too, instead of pushing the
+    // panel along.
+    if (top) {
+      const int height = std::max(minHeight, rect.height - dy);
+      rect.top += rect.height - height;
+      rect.height = height;
+    } else if (bottom) {
+      rect.height = std::max(minHeight, rect.height + dy);
+    }
+    if (left) {
+      const int width = std::max(minWidth, rect.width - dx);
+      rect.left += rect.width - width;
+      rect.width = width;
+    } else if (right) {
+      rect.width = std::max(minWidth, rect.width + dx);
+    }
   } else {
     return false;
   }

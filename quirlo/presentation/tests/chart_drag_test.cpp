@@ -10,19 +10,19 @@ namespace {
 TEST(ChartDragTest, ZonesCursorsAndResizing) {
   struct Row {
     int x, y;
-    TFrameCursor cursor;
+    TDragCursor cursor;
     TPanelRect after;  // from {100, 50, 200, 100}
   };
   const Row rows[] = {
-      {100, 1, TFrameCursor::SizeVertical, {100, 70, 200, 80}},        // top
-      {100, 95, TFrameCursor::SizeVertical, {100, 50, 200, 120}},      // bottom
-      {195, 50, TFrameCursor::SizeHorizontal, {100, 50, 220, 100}},    // right
-      {2, 50, TFrameCursor::SizeHorizontal, {120, 50, 180, 100}},      // left
-      {1, 1, TFrameCursor::SizeFDiagonal, {120, 70, 180, 80}},         // top-left
-      {195, 1, TFrameCursor::SizeBDiagonal, {100, 70, 220, 80}},       // top-right
-      {195, 95, TFrameCursor::SizeFDiagonal, {100, 50, 220, 120}},     // bottom-right
-      {1, 95, TFrameCursor::SizeBDiagonal, {120, 50, 180, 120}},       // bottom-left
-      {100, 50, TFrameCursor::Move, {120, 70, 200, 100}},              // inside
+      {100, 1, TDragCursor::ResizeVertical, {100, 70, 200, 80}},        // top
+      {100, 95, TDragCursor::ResizeVertical, {100, 50, 200, 120}},      // bottom
+      {195, 50, TDragCursor::ResizeHorizontal, {100, 50, 220, 100}},    // right
+      {2, 50, TDragCursor::ResizeHorizontal, {120, 50, 180, 100}},      // left
+      {1, 1, TDragCursor::ResizeFDiagonal, {120, 70, 180, 80}},         // top-left
+      {195, 1, TDragCursor::ResizeBDiagonal, {100, 70, 220, 80}},       // top-right
+      {195, 95, TDragCursor::ResizeFDiagonal, {100, 50, 220, 120}},     // bottom-right
+      {1, 95, TDragCursor::ResizeBDiagonal, {120, 50, 180, 120}},       // bottom-left
+      {100, 50, TDragCursor::Move, {120, 70, 200, 100}},              // inside
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.x << "," << row.y);
@@ -41,7 +41,7 @@ TEST(ChartDragTest, ZonesCursorsAndResizing) {
 TEST(ChartDragTest, SmallStepsLockedFramesAndTheSmallestSize) {
   TChartDrag drag;
   TPanelRect rect{0, 0, 200, 100};
-  EXPECT_EQ(drag.HitTest(100, 50, 200, 100), TFrameCursor::Arrow);  // locked
+  EXPECT_EQ(drag.HitTest(100, 50, 200, 100), TDragCursor::Arrow);  // locked
   drag.Press(0, 0);
   EXPECT_FALSE(drag.Move(50, 50, rect));
   drag.locked = false;

@@ -98,7 +98,14 @@ void ZeroReadoutChannel(UiService& ui, TChannelServices& services, int channel,
 
 // --- moving and resizing an unlocked panel -------------------------------------------------
 
-enum class TDragCursor { Arrow, ResizeVertical, Move };
+enum class TDragCursor {
+  Arrow,
+  ResizeVertical,    // top, bottom
+  Move,
+  ResizeHorizontal,  // left, right
+  ResizeFDiagonal,   // top-left, bottom-right
+  ResizeBDiagonal,   // top-right, bottom-left
+};
 
 struct TPanelRect {
   int left;
@@ -109,29 +116,42 @@ struct TPanelRect {
 };
 
 // The mouse drag of a readout panel inside a custom window. Positions passed in are screen
-// positions, except the y of HitTest, which is local to the panel. A locked panel (the
+// positions, except those of HitTest, which are local to the panel. A locked panel (the
 // state at construction, and the main window's panel for its whole life) never moves.
+// The panel resizes from its top and bottom bands only; with `sides` set (the chart frame)
+// the left and right bands and the four corners resize too.
 struct TPanelDrag {
+  // The edge (or corner) a resize drags.
   static constexpr int kResizeEdgeTop = 1;
   static constexpr int kResizeEdgeBottom = 2;
+  static constexpr int kResizeEdgeRight = 3;
+  static constexpr int kResizeEdgeLeft = 4;
+  static constexpr int kResizeEdgeTopLeft = 5;
+  static constexpr int kResizeEdgeTopRight = 6;
+  static constexpr int kResizeEdgeBottomRight = 7;
+  static constexpr int kResizeEdgeBottomLeft = 8;
   // A resize step waits until the mouse has left this distance from the last point, so that
   // the panel does not follow every pixel of jitter.
   static constexpr int kResizeStep = 5;
 
   bool locked = true;
-  int edge = 4;  // height of the resize zones at the top and bottom
+  int edge = 4;     // depth of the resize zones at the top (and left)
+  int farEdge = 4;  // depth of the resize zones at the bottom (and right)
+  bool sides = false;
   bool moving = false;
   bool resizing = false;
-  int resizeEdge = 0;
+  int resizeEdge = 0;  // 0 when a press would not resize
   int lastX = 0;
   int lastY = 0;
   bool changed = false;
   int minHeight = 0;
+  int minWidth = 0;
   TDragCursor cursor = TDragCursor::Arrow;  // what the panel shows
 
-  // The mouse is over the panel at local y (no drag in progress): picks the cursor and the
-  // edge a press would resize.
-  TDragCursor HitTest(int y, int height);
+  // The mouse is over the panel at local (x, y) (no drag in progress): picks the cursor and
+  // the edge a press would resize. The form without x is for a panel without `sides`.
+  TDragCursor HitTest(int x, int y, int width, int height);
+  TDragCursor HitTest(int y, int height) { return HitTest(0, y, 0, height); }
   // Left button down: starts moving or resizing by the cursor shown.
   void Press(int screenX, int screenY);
   // A drag step: changes `rect` and answers whether it did.
