@@ -20,6 +20,7 @@ endif()
 if(BUILD_TESTING)
   project_add_test(Qgui_live_chart_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/live_chart_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/live_program.cpp
     LIBS quirlo_presentation quirlo_boxemu_core Qt6::Test)
   find_program(XVFB_RUN xvfb-run)
   if(XVFB_RUN)

@@ -15,5 +15,6 @@ if(BUILD_TESTING)
   project_add_test(Qgui_live_readouts_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/qt_test_main.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/live_readouts_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/live_program.cpp
     LIBS quirlo_presentation quirlo_boxemu_core Qt6::Test)
 endif()

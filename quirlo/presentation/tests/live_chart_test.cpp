@@ -10,23 +10,14 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QWindow>
-#include <atomic>
 #include <chrono>
-#include <fstream>
 #include <thread>
 #include <qcustomplot.h>
 
-#include "quirlo/acquisition/calibration.h"
-#include "quirlo/platform/program_folder.h"
-#include "quirlo/platform/pty.h"
 #include "quirlo/presentation/qt/chart_frame.h"
 #include "quirlo/presentation/qt/display_buffer_form.h"
 #include "quirlo/presentation/qt/main_form.h"
-#include "quirlo/presentation/qt/qt_dispatcher.h"
-#include "quirlo/presentation/qt/quirlo_app.h"
-#include "quirlo/tools/box_emulator.h"
-#include "qt_print.h"
-#include "../../platform/tests/temp_dir.h"
+#include "live_program.h"
 
 namespace quirlo::presentation {
 namespace {
@@ -69,43 +60,14 @@ int RightmostColumn(const QImage& image, const QRect& area, const QColor& color)
   return -1;
 }
 
-class QguiLiveChart : public ::testing::Test {
+// Analog input 1 (channel 1's source) reads counts x 0.001: the sine shows as a wave.
+class QguiLiveChart : public LiveProgramTest {
  protected:
-  QguiLiveChart() {
-    SetProgramFolder(home_.path());
-    std::ofstream(home_.path() / "settings.ini") << "[PORTS]\nCOM3=" << pty_.SlavePath() << "\n";
-    // Analog input 1 (channel 1's source) reads counts x 0.001: the sine shows as a wave.
-    acquisition::TAcquisitionState state;
-    acquisition::TInputCalibration calibration(state);
-    TSaver saver(home_.path());
-    EXPECT_TRUE(calibration.Load(saver).empty());
-    EXPECT_EQ(calibration.CalibrateGainOffset(0, "test", 0.0, 0.001),
-              acquisition::TCalibrateStatus::Ok);
-    EXPECT_TRUE(calibration.Save(saver));
-    tools::BoxConfig config = tools::BoxConfig::Defaults();
-    config.analog[0] = tools::Waveform::Sine(20000, 32000, 4);
-    box_ = std::make_unique<tools::BoxEmulator>(pty_.MasterFd(), config);
-    boxThread_ = std::thread([this] { box_->Run(stopBox_); });
-  }
-  ~QguiLiveChart() override {
-    app_.reset();
-    stopBox_ = true;
-    boxThread_.join();
-  }
-
-  quirlo::testing::TempDir home_;
-  PseudoTerminal pty_;
-  std::unique_ptr<tools::BoxEmulator> box_;
-  std::atomic<bool> stopBox_{false};
-  std::thread boxThread_;
-  TQtDispatcher dispatcher_;
-  ScriptedUiService ui_;
-  std::unique_ptr<TQuirloApp> app_;
+  QguiLiveChart() : LiveProgramTest(0.001, tools::Waveform::Sine(20000, 32000, 4)) {}
 };
 
 TEST_F(QguiLiveChart, TraceOneGrowsToTheRightWithinTheFirstWindow) {
-  app_ = std::make_unique<TQuirloApp>(dispatcher_, ui_, TQuirloApp::Options{3});
-  app_->Start();
+  StartProgram(TQuirloApp::Options{3});
   TMainForm* main = app_->MainWindow();
   ASSERT_NE(main, nullptr);
   TChartFrame* chart = main->Chart();

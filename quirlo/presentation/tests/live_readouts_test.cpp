@@ -9,17 +9,12 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
-#include <atomic>
 #include <chrono>
-#include <fstream>
 #include <functional>
 #include <thread>
 
 #include "quirlo/acquisition/app_settings.h"
-#include "quirlo/acquisition/calibration.h"
 #include "quirlo/acquisition/math_expressions.h"
-#include "quirlo/platform/program_folder.h"
-#include "quirlo/platform/pty.h"
 #include "quirlo/presentation/channel_setup.h"
 #include "quirlo/presentation/qt/channel_form.h"
 #include "quirlo/presentation/qt/digital_frame.h"
@@ -27,12 +22,8 @@
 #include "quirlo/presentation/qt/display_buffer_form.h"
 #include "quirlo/presentation/qt/input_dialog_set.h"
 #include "quirlo/presentation/qt/main_form.h"
-#include "quirlo/presentation/qt/qt_dispatcher.h"
-#include "quirlo/presentation/qt/quirlo_app.h"
 #include "quirlo/presentation/readout_rules.h"
-#include "quirlo/tools/box_emulator.h"
-#include "qt_print.h"
-#include "../../platform/tests/temp_dir.h"
+#include "live_program.h"
 
 namespace quirlo::presentation {
 namespace {
@@ -60,44 +51,14 @@ bool PumpUntil(Fn done, std::chrono::milliseconds timeout = 10s) {
   return true;
 }
 
-class QguiLiveReadouts : public ::testing::Test {
+// Analog input 1 reads counts x kGain; channel 1 reads analog input 1 by default.
+class QguiLiveReadouts : public LiveProgramTest {
  protected:
-  QguiLiveReadouts() {
-    SetProgramFolder(home_.path());
-    std::ofstream(home_.path() / "settings.ini") << "[PORTS]\nCOM3=" << pty_.SlavePath() << "\n";
-    // Analog input 1 reads counts x 0.001; channel 1 reads analog input 1 by default.
-    // The records are written as the calibration tool writes them: loaded, changed, saved.
-    acq::TAcquisitionState state;
-    acq::TInputCalibration calibration(state);
-    TSaver saver(home_.path());
-    EXPECT_TRUE(calibration.Load(saver).empty());
-    EXPECT_EQ(calibration.CalibrateGainOffset(0, "test", 0.0, kGain), acq::TCalibrateStatus::Ok);
-    EXPECT_TRUE(calibration.Save(saver));
-
-    tools::BoxConfig config = tools::BoxConfig::Defaults();
-    config.analog[0] = tools::Waveform::Constant(kBoxReading);
-    box_ = std::make_unique<tools::BoxEmulator>(pty_.MasterFd(), config);
-    boxThread_ = std::thread([this] { box_->Run(stopBox_); });
-  }
-  ~QguiLiveReadouts() override {
-    app_.reset();
-    stopBox_ = true;
-    boxThread_.join();
-  }
-
-  quirlo::testing::TempDir home_;
-  PseudoTerminal pty_;
-  std::unique_ptr<tools::BoxEmulator> box_;
-  std::atomic<bool> stopBox_{false};
-  std::thread boxThread_;
-  TQtDispatcher dispatcher_;
-  ScriptedUiService ui_;
-  std::unique_ptr<TQuirloApp> app_;
+  QguiLiveReadouts() : LiveProgramTest(kGain, tools::Waveform::Constant(kBoxReading)) {}
 };
 
 TEST_F(QguiLiveReadouts, BoxValueReachesTheReadoutWithinADigitalTick) {
-  app_ = std::make_unique<TQuirloApp>(dispatcher_, ui_, TQuirloApp::Options{3});
-  app_->Start();
+  StartProgram(TQuirloApp::Options{3});
   TMainForm* main = app_->MainWindow();
   ASSERT_NE(main, nullptr);
   ASSERT_TRUE(main->isVisible());
@@ -143,8 +104,7 @@ TEST_F(QguiLiveReadouts, NamesAndResetsReachTheirDialogs) {
     math.SetExpression(3, "time");
     ASSERT_TRUE(math.Save(saver));
   }
-  app_ = std::make_unique<TQuirloApp>(dispatcher_, ui_, TQuirloApp::Options{0});
-  app_->Start();
+  StartProgram(TQuirloApp::Options{0});
   TMainForm* main = app_->MainWindow();
   TChannelSetupLogic& channels = app_->ChannelLogic();
   TChannelForm* resetChannels = app_->ResetChannels();
