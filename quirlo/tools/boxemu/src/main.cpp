@@ -8,6 +8,7 @@
 
 #include "quirlo/tools/box_emulator.h"
 #include "quirlo/tools/command_line.h"
+#include "quirlo/tools/paced_run.h"
 #include "quirlo/tools/stop_signal.h"
 #include "quirlo/tools/tool_line.h"
 
@@ -39,21 +40,15 @@ const quirlo::tools::CommandLine args("quirlo-boxemu", kUsage);
 int main(int argc, char** argv) {
   using namespace quirlo;
   tools::BoxConfig config = tools::BoxConfig::Defaults();
-  std::string device, ptyLink;
-  bool usePty = false;
-  double seconds = 0;
+  tools::ToolLineOptions lineOptions;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&] { return args.Next(argc, argv, i); };
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
-    } else if (arg == "--device") {
-      device = value();
-    } else if (arg == "--pty") {
-      usePty = true;
-    } else if (arg == "--pty-link") {
-      ptyLink = value();
+    } else if (lineOptions.Take(args, argc, argv, i)) {
+      // --device, --pty, --pty-link or --seconds
     } else if (arg == "--analog" || arg == "--freq") {
       const bool analog = arg == "--analog";
       auto w = tools::ParseIndexedWaveform(value(), analog ? 8 : 6);
@@ -82,24 +77,19 @@ int main(int argc, char** argv) {
       config.corruptShare = args.Real(value(), "--corrupt", 0, 1);
     } else if (arg == "--seed") {
       config.seed = static_cast<uint32_t>(args.Integer(value(), "--seed", 0, 0xFFFFFFFFL, 0));
-    } else if (arg == "--seconds") {
-      seconds = args.Real(value(), "--seconds", 0, 1e9);
     } else {
       args.Fail("unknown option " + arg);
     }
   }
-  if (usePty == !device.empty()) args.Fail("give either --device PATH or --pty");
-  if (!ptyLink.empty() && !usePty) args.Fail("--pty-link needs --pty");
+  lineOptions.Check(args);
 
   const auto& stop = tools::InstallStopSignals();
   tools::ToolLine line;
-  if (!tools::OpenToolLine("quirlo-boxemu", usePty, ptyLink, device, 57600, line)) return 1;
+  if (!tools::OpenToolLine("quirlo-boxemu", lineOptions, 57600, line)) return 1;
   const int fd = line.fd;
 
   tools::BoxEmulator box(fd, config);
-  std::optional<std::chrono::milliseconds> duration;
-  if (seconds > 0) duration = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-  box.Run(stop, duration);
+  box.Run(stop, tools::RunDuration(lineOptions.seconds));
   const auto& s = box.Stats();
   std::cerr << "quirlo-boxemu: sent " << s.analogSent << " analog and " << s.rateSent
             << " rate packets (" << s.corrupted << " corrupted, " << s.dropped

@@ -6,9 +6,30 @@
 
 namespace quirlo::tools {
 
-bool OpenToolLine(const char* program, bool usePty, const std::string& ptyLink,
-                  const std::string& device, int baud, ToolLine& line) {
-  if (usePty) {
+bool ToolLineOptions::Take(const CommandLine& args, int argc, char** argv, int& i) {
+  const std::string arg = argv[i];
+  if (arg == "--device") {
+    device = args.Next(argc, argv, i);
+  } else if (arg == "--pty") {
+    usePty = true;
+  } else if (arg == "--pty-link") {
+    ptyLink = args.Next(argc, argv, i);
+  } else if (arg == "--seconds") {
+    seconds = args.Real(args.Next(argc, argv, i), "--seconds", 0, 1e9);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ToolLineOptions::Check(const CommandLine& args) const {
+  if (usePty == !device.empty()) args.Fail("give either --device PATH or --pty");
+  if (!ptyLink.empty() && !usePty) args.Fail("--pty-link needs --pty");
+}
+
+bool OpenToolLine(const char* program, const ToolLineOptions& options, int baud, ToolLine& line) {
+  const std::string& ptyLink = options.ptyLink;
+  if (options.usePty) {
     try {
       line.pty = std::make_unique<PseudoTerminal>();
     } catch (const std::exception& e) {
@@ -27,7 +48,7 @@ bool OpenToolLine(const char* program, bool usePty, const std::string& ptyLink,
     }
     return true;
   }
-  line.port.SetDevicePath(device);
+  line.port.SetDevicePath(options.device);
   if (!line.port.SetBaud(baud)) {
     std::cerr << program << ": unsupported baud rate " << baud << "\n";
     return false;

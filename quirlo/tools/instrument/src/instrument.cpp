@@ -7,8 +7,8 @@
 #include <cctype>
 #include <cerrno>
 #include <stdexcept>
-#include <thread>
 
+#include "quirlo/tools/paced_run.h"
 #include "quirlo/tools/sim_text.h"
 
 namespace quirlo::tools {
@@ -97,18 +97,9 @@ void Instrument::Receive() {
 
 void Instrument::Run(const std::atomic<bool>& stop,
                      std::optional<std::chrono::milliseconds> duration) {
-  using Clock = std::chrono::steady_clock;
-  constexpr auto kStep = std::chrono::milliseconds(10);
-  const auto start = Clock::now();
-  auto next = start;
-  while (!stop.load()) {
-    next += kStep;
-    std::this_thread::sleep_until(next);
-    const auto elapsed =
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+  RunPaced(stop, duration, [this](int64_t elapsed) {
     if (elapsed > elapsedMs_) Step(static_cast<int>(elapsed - elapsedMs_));
-    if (duration && Clock::now() - start >= *duration) break;
-  }
+  });
 }
 
 }  // namespace quirlo::tools

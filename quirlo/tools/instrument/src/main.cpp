@@ -4,6 +4,7 @@
 
 #include "quirlo/tools/command_line.h"
 #include "quirlo/tools/instrument.h"
+#include "quirlo/tools/paced_run.h"
 #include "quirlo/tools/sim_text.h"
 #include "quirlo/tools/stop_signal.h"
 #include "quirlo/tools/tool_line.h"
@@ -36,9 +37,7 @@ int main(int argc, char** argv) {
   using namespace quirlo;
   tools::InstrumentConfig config;
   std::vector<tools::Waveform> fields;
-  std::string device, ptyLink;
-  bool usePty = false;
-  double seconds = 0;
+  tools::ToolLineOptions lineOptions;
   long baud = 19200;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -46,14 +45,10 @@ int main(int argc, char** argv) {
     if (arg == "--help" || arg == "-h") {
       std::cout << kUsage;
       return 0;
-    } else if (arg == "--device") {
-      device = value();
+    } else if (lineOptions.Take(args, argc, argv, i)) {
+      // --device, --pty, --pty-link or --seconds
     } else if (arg == "--baud") {
       baud = args.Integer(value(), "--baud", 50, 4000000);
-    } else if (arg == "--pty") {
-      usePty = true;
-    } else if (arg == "--pty-link") {
-      ptyLink = value();
     } else if (arg == "--field") {
       auto w = tools::Waveform::Parse(value());
       if (!w) args.Fail("bad waveform for --field");
@@ -74,29 +69,23 @@ int main(int argc, char** argv) {
       config.seed = static_cast<uint32_t>(args.Integer(value(), "--seed", 0, 0xFFFFFFFFL));
     } else if (arg == "--listen") {
       config.listenFile = value();
-    } else if (arg == "--seconds") {
-      seconds = args.Real(value(), "--seconds", 0, 1e9);
     } else {
       args.Fail("unknown option " + arg);
     }
   }
-  if (usePty == !device.empty()) args.Fail("give either --device PATH or --pty");
-  if (!ptyLink.empty() && !usePty) args.Fail("--pty-link needs --pty");
+  lineOptions.Check(args);
   if (!fields.empty()) config.fields = fields;
 
   const auto& stop = tools::InstallStopSignals();
   tools::ToolLine line;
-  if (!tools::OpenToolLine("quirlo-instrument", usePty, ptyLink, device, static_cast<int>(baud),
-                           line)) {
+  if (!tools::OpenToolLine("quirlo-instrument", lineOptions, static_cast<int>(baud), line)) {
     return 1;
   }
   const int fd = line.fd;
 
   try {
     tools::Instrument instrument(fd, config);
-    std::optional<std::chrono::milliseconds> duration;
-    if (seconds > 0) duration = std::chrono::milliseconds(static_cast<long long>(seconds * 1000));
-    instrument.Run(stop, duration);
+    instrument.Run(stop, tools::RunDuration(lineOptions.seconds));
     const auto& s = instrument.Stats();
     std::cerr << "quirlo-instrument: sent " << s.linesSent << " lines (" << s.badLines
               << " bad, " << s.dropped << " dropped); received " << s.bytesReceived
