@@ -41,4 +41,5 @@ endif()
 
 project_add_benchmark(qgui_chart_tick_bench
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/chart_tick_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bench/qt_bench_main.cpp
   LIBS quirlo_presentation)

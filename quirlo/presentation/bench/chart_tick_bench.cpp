@@ -12,7 +12,6 @@
 // memory at the end of the case.
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <cmath>
 #include <fstream>
 #include <memory>
@@ -130,12 +129,3 @@ BENCHMARK(BM_PeerTick)->ArgName("points")->Arg(6001)->Arg(36000)->Unit(benchmark
 
 }  // namespace
 }  // namespace quirlo::presentation
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

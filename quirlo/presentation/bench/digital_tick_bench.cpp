@@ -52,12 +52,3 @@ BENCHMARK(BM_DigitalTick)->ArgName("paint")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 }  // namespace
 }  // namespace quirlo::presentation
-
-int main(int argc, char** argv) {
-  qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
