@@ -14,10 +14,6 @@ namespace quirlo::tools {
 
 using namespace quirlo::acquisition;
 
-namespace {
-constexpr std::size_t kMaxPending = 4096;
-}
-
 BoxConfig BoxConfig::Defaults() {
   BoxConfig c;
   for (int i = 0; i < 8; ++i) c.analog[i] = Waveform::Sine(8000, 32768, 2.0 + i);
@@ -105,23 +101,12 @@ void BoxEmulator::Send(uint8_t* packet, std::size_t size) {
     packet[at(rng_)] += static_cast<uint8_t>(delta(rng_));
     ++stats_.corrupted;
   }
-  if (pending_.size() + size > kMaxPending) {
+  if (!pending_.Append(std::string_view(reinterpret_cast<const char*>(packet), size))) {
     ++stats_.dropped;
-    return;
   }
-  pending_.append(reinterpret_cast<const char*>(packet), size);
 }
 
-void BoxEmulator::Flush() {
-  while (!pending_.empty()) {
-    const ssize_t w = ::write(fd_, pending_.data(), pending_.size());
-    if (w > 0) {
-      pending_.erase(0, static_cast<std::size_t>(w));
-    } else if (!(w < 0 && errno == EINTR)) {
-      break;  // the line is full (EAGAIN) or gone; try again next step
-    }
-  }
-}
+void BoxEmulator::Flush() { pending_.Flush(fd_); }
 
 void BoxEmulator::ReadCommands() {
   uint8_t buf[256];

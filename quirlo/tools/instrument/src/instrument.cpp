@@ -13,10 +13,6 @@
 
 namespace quirlo::tools {
 
-namespace {
-constexpr std::size_t kMaxPending = 4096;
-}
-
 std::optional<std::string> TerminatorFromName(const std::string& name) {
   std::string upper = name;
   std::transform(upper.begin(), upper.end(), upper.begin(),
@@ -62,24 +58,14 @@ void Instrument::Step(int ms) {
 }
 
 void Instrument::Queue(std::string text) {
-  if (pending_.size() + text.size() > kMaxPending) {
+  if (!pending_.Append(text)) {
     ++stats_.dropped;
     return;
   }
-  pending_ += text;
   ++stats_.linesSent;
 }
 
-void Instrument::Flush() {
-  while (!pending_.empty()) {
-    const ssize_t w = ::write(fd_, pending_.data(), pending_.size());
-    if (w > 0) {
-      pending_.erase(0, static_cast<std::size_t>(w));
-    } else if (!(w < 0 && errno == EINTR)) {
-      break;  // the line is full (EAGAIN) or gone; try again next step
-    }
-  }
-}
+void Instrument::Flush() { pending_.Flush(fd_); }
 
 void Instrument::Receive() {
   char buf[4096];

@@ -34,6 +34,7 @@
 #include <string>
 
 #include "quirlo/acquisition/packet.h"
+#include "quirlo/tools/pending_output.h"
 #include "quirlo/tools/waveform.h"
 
 namespace quirlo::tools {
@@ -98,7 +99,7 @@ class BoxEmulator {
   std::array<double, 6> count_{};
   int64_t elapsedMs_ = 0;
   uint64_t analogDue_ = 0, rateDue_ = 0;
-  std::string pending_;
+  PendingOutput pending_;
   acquisition::TCommandReceiver commands_;
   BoxStats stats_;
 };

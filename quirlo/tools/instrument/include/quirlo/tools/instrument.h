@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "quirlo/tools/pending_output.h"
 #include "quirlo/tools/waveform.h"
 
 namespace quirlo::tools {
@@ -69,7 +70,7 @@ class Instrument {
   std::uniform_real_distribution<double> share_{0.0, 1.0};
   int64_t elapsedMs_ = 0;
   uint64_t due_ = 0;
-  std::string pending_;
+  PendingOutput pending_;
   std::ofstream listen_;
   InstrumentStats stats_;
 };
