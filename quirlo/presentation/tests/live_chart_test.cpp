@@ -99,3 +99,11 @@ int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// On an X server Qt's platform plugin opens a D-Bus connection whose library keeps a buffer
+// for the rest of the run, which the leak checker would report on exit.
+extern "C" __attribute__((used)) const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n";
+}
+#endif
