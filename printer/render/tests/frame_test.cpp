@@ -198,3 +198,12 @@ TEST_F(FrameTest, TwoJobsOnTwoThreadsGiveTheBytesOfOneAfterTheOther) {
 
 }  // namespace
 }  // namespace keld::render::test
+
+#if defined(__SANITIZE_THREAD__)
+// cairo is not built for the thread checker: its pools of freed paths and patterns are shared
+// between threads through atomic operations the checker cannot see, which it would report as
+// races between two pages drawn at once.
+extern "C" __attribute__((used)) const char* __tsan_default_suppressions() {
+  return "race:libcairo.so\n";
+}
+#endif
