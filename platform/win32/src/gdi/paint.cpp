@@ -204,6 +204,18 @@ ULONG dib_format(WORD bits) {
   }
 }
 
+// The open path through `count` (at least 1) points, each held within the device's range.
+PathBuilder open_polyline(const POINT* points, int count) {
+  PathBuilder b;
+  POINT const first = clamp_point(points[0]);
+  b.move_to(first.x, first.y);
+  for (int i = 1; i < count; ++i) {
+    POINT const p = clamp_point(points[i]);
+    b.line_to(p.x, p.y);
+  }
+  return b;
+}
+
 }  // namespace
 }  // namespace win32::gdi
 
@@ -239,13 +251,7 @@ BOOL LineTo(HDC handle, int x, int y) {
 
 BOOL Polyline(HDC handle, const POINT* points, int count) {
   if (!points || count < 2) return FALSE;
-  PathBuilder b;
-  POINT const first = clamp_point(points[0]);
-  b.move_to(first.x, first.y);
-  for (int i = 1; i < count; ++i) {
-    POINT const p = clamp_point(points[i]);
-    b.line_to(p.x, p.y);
-  }
+  PathBuilder b = open_polyline(points, count);
   return path_call(handle, b.take(), false, true);
 }
 
@@ -263,13 +269,7 @@ BOOL PolyBezier(HDC handle, const POINT* points, DWORD count) {
 
 BOOL Polygon(HDC handle, const POINT* points, int count) {
   if (!points || count < 2) return FALSE;
-  PathBuilder b;
-  POINT const first = clamp_point(points[0]);
-  b.move_to(first.x, first.y);
-  for (int i = 1; i < count; ++i) {
-    POINT const p = clamp_point(points[i]);
-    b.line_to(p.x, p.y);
-  }
+  PathBuilder b = open_polyline(points, count);
   b.close();
   return path_call(handle, b.take(), true, true);
 }
