@@ -94,7 +94,7 @@ void TColumnGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lin
     left = PixelOf(std::floor(clip.left()));
     right = PixelOf(std::ceil(clip.right())) - 1;
   }
-  std::vector<QLine> runs;
+  std::vector<QRect> runs;
   runs.reserve(std::size_t(lines.size()));
   // The column being gathered: its rows, and whether anything but a far line's end is in it
   // (a point only joined to far points is drawn by those lines).
@@ -103,7 +103,13 @@ void TColumnGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lin
   const auto flush = [&] {
     if (own) {
       const int x = column == left - 1 ? left : column == right + 1 ? right : column;
-      runs.emplace_back(x, lo, x, hi);
+      // Neighbouring columns over the same rows (a flat stretch) make one wider rectangle.
+      if (!runs.empty() && runs.back().left() + runs.back().width() == x &&
+          runs.back().top() == lo && runs.back().bottom() == hi) {
+        runs.back().setWidth(runs.back().width() + 1);
+      } else {
+        runs.emplace_back(x, lo, 1, hi - lo + 1);
+      }
     }
     own = false;
   };
@@ -152,12 +158,11 @@ void TColumnGraph::drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lin
   }
   flush();
   if (!runs.empty()) {
-    std::vector<QRect> rects;
-    rects.reserve(runs.size());
-    for (const QLine& l : runs) rects.emplace_back(l.x1(), l.y1(), 1, l.y2() - l.y1() + 1);
+    // Filled as one-pixel-wide rectangles: the raster engine writes a filled rectangle's
+    // rows straight, where a line's pixels are blended one by one.
     painter->setPen(Qt::NoPen);
     painter->setBrush(pen.color());
-    painter->drawRects(rects.data(), int(rects.size()));
+    painter->drawRects(runs.data(), int(runs.size()));
     painter->setBrush(Qt::NoBrush);
     painter->setPen(pen);
   }
