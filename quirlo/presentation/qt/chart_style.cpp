@@ -56,9 +56,9 @@ Qt::BrushStyle BrushStyleOf(uint8_t style) {
 namespace {
 
 // Where the screen drawing of QCustomPlot puts a point of a line without antialiasing: the
-// pixel its rounded coordinates name. Far-off coordinates are held within a range that
-// rounds safely; the runs are clipped to the plot anyway.
-int PixelOf(double v) { return int(std::lround(std::clamp(v, -1e6, 1e6))); }
+// pixel its coordinates name rounded as QLineF::toLine rounds them. Far-off coordinates are
+// held within a range that rounds safely; the runs are clipped to the plot anyway.
+int PixelOf(double v) { return qRound(std::clamp(v, -1e6, 1e6)); }
 
 }  // namespace
 
