@@ -381,7 +381,8 @@ void TChartFrame::MakePlottable(int series, uint8_t type) {
     bars_[i]->setData(keys, values, true);
     barsData_[i] = bars_[i]->data().data();  // the bars keep this container for life
   } else {
-    graphs_[i] = plot_->addGraph(axes_[kAxisBottom], valueAxis);
+    // Dense lines (long windows, "Show all data") draw one run per pixel column.
+    graphs_[i] = new TColumnGraph(axes_[kAxisBottom], valueAxis);
     graphs_[i]->setAdaptiveSampling(true);
     graphs_[i]->setData(keys, values, true);
     graphData_[i] = graphs_[i]->data().data();  // the graph keeps this container for life

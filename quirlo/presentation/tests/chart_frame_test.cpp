@@ -10,7 +10,11 @@
 #include <QTest>
 #include <qcustomplot.h>
 
+#include <cmath>
+#include <limits>
+
 #include "chart_fakes.h"
+#include "quirlo/presentation/qt/chart_style.h"
 #include "quirlo/presentation/qt/note_list_box.h"
 
 namespace quirlo::presentation {
@@ -252,6 +256,76 @@ TEST(ChartFrameTest, ColoursWithATopByteDrawAsTheTraceDefault) {
   f.frame.StoreSettings();
   EXPECT_EQ(+f.cfg.Series[0].Color, int32_t(0x1FFFFFFF));
   EXPECT_EQ(f.cfg.Series[0].MarkerStyle, 250);
+}
+
+// A graph drawn by pixel columns against the same graph drawn as QCustomPlot's polyline:
+// every trace pixel of either drawing has one of the other within a pixel, so the two look
+// the same, for lines dense in x, steep between neighbouring columns, sparse, or broken.
+QImage DrawTrace(bool columns, const QVector<double>& keys, const QVector<double>& values) {
+  QCustomPlot plot;
+  plot.resize(320, 240);
+  plot.setPlottingHint(QCP::phFastPolylines, true);
+  plot.setNotAntialiasedElements(QCP::aeAll);
+  plot.xAxis->setVisible(false);
+  plot.yAxis->setVisible(false);
+  plot.xAxis->grid()->setVisible(false);
+  plot.yAxis->grid()->setVisible(false);
+  QCPGraph* g = columns ? new TColumnGraph(plot.xAxis, plot.yAxis) : plot.addGraph();
+  g->setAdaptiveSampling(true);
+  g->setPen(QPen(Qt::red));
+  g->setData(keys, values, true);
+  plot.xAxis->setRange(keys.front(), keys.back());
+  plot.yAxis->setRange(-1.1, 1.1);
+  plot.show();
+  plot.replot();
+  return plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int TraceMisses(const QImage& from, const QImage& to) {
+  const auto trace = [](const QImage& im, int x, int y) {
+    return x >= 0 && y >= 0 && x < im.width() && y < im.height() &&
+           im.pixel(x, y) == qRgb(255, 0, 0);
+  };
+  int misses = 0;
+  for (int y = 0; y < from.height(); ++y) {
+    for (int x = 0; x < from.width(); ++x) {
+      if (!trace(from, x, y)) continue;
+      bool near = false;
+      for (int dy = -1; dy <= 1 && !near; ++dy) {
+        for (int dx = -1; dx <= 1 && !near; ++dx) near = trace(to, x + dx, y + dy);
+      }
+      misses += near ? 0 : 1;
+    }
+  }
+  return misses;
+}
+
+TEST(ChartFrameTest, ColumnGraphLooksLikeThePolyline) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  struct Case {
+    const char* name;
+    int count;
+    std::function<double(int)> value;
+  };
+  const Case cases[] = {
+      {"dense, full height per column", 20000, [](int k) { return std::sin(k * 2.3); }},
+      {"dense, slow", 20000, [](int k) { return std::sin(k / 2000.0); }},
+      {"steps between neighbouring columns", 600, [](int k) { return (k / 2) % 2 ? 1.0 : -1.0; }},
+      {"one point per column, steep", 300, [](int k) { return std::sin(k / 3.0); }},
+      {"sparse", 40, [](int k) { return std::sin(k * 0.7); }},
+      {"gaps", 20000, [&](int k) { return k % 3000 < 200 ? nan : std::sin(k * 0.01); }},
+  };
+  for (const Case& c : cases) {
+    QVector<double> keys, values;
+    for (int k = 0; k < c.count; ++k) {
+      keys.push_back(k);
+      values.push_back(c.value(k));
+    }
+    const QImage line = DrawTrace(false, keys, values);
+    const QImage columns = DrawTrace(true, keys, values);
+    EXPECT_EQ(TraceMisses(line, columns), 0) << c.name;
+    EXPECT_EQ(TraceMisses(columns, line), 0) << c.name;
+  }
 }
 
 }  // namespace

@@ -26,3 +26,25 @@ Qt::PenStyle PenStyleOf(uint8_t style);
 Qt::BrushStyle BrushStyleOf(uint8_t style);
 
 }  // namespace quirlo::presentation
+
+namespace quirlo::presentation {
+
+// A QCPGraph whose dense lines draw as one vertical run per pixel column. Where the points
+// of a line lie in the same or in neighbouring pixel columns, the polyline through them
+// would cover, in every column, the rows from the lowest to the highest of its points and
+// half of the steep step to each neighbour, drawing most of those pixels twice (down the
+// column, then up the step to the next). Each column here is drawn once as that range; the
+// step between neighbours is split at its middle like the line drawing splits it, so the
+// trace stays joined. Points further apart are joined by the same straight lines as before.
+// Used only where this looks the same: a solid, opaque, one-pixel pen, no antialiasing, one
+// device pixel per unit and drawing to the screen buffers (an export or a print draws the
+// real polyline).
+class TColumnGraph : public QCPGraph {
+ public:
+  using QCPGraph::QCPGraph;
+
+ protected:
+  void drawLinePlot(QCPPainter* painter, const QVector<QPointF>& lines) const override;
+};
+
+}  // namespace quirlo::presentation
