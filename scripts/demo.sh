@@ -9,9 +9,8 @@
 # status line and the 24 channel values once a second, written as the readouts show them) and
 # records to Data/demo.csv of the demo folder ("Record"/"Stop" do it in the window). A new demo
 # folder gets calibrated inputs and channels 1-24 assigned to the inputs, their totals and math
-# channels. Ctrl-C ends both
-# with the normal shut-down. DEMO_SECONDS=N stops after N seconds; DEMO_HEADLESS=1 forces the
-# console.
+# channels. Ctrl-C ends Quirlo with the normal shut-down, and the emulators with it.
+# DEMO_SECONDS=N stops after N seconds; DEMO_HEADLESS=1 forces the console.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
