@@ -72,7 +72,10 @@ std::optional<Image> LoadJpeg(std::filesystem::path const& file, std::string& er
   JpegError jerr{};
   info.err = jpeg_std_error(&jerr.manager);
   jerr.manager.error_exit = OnJpegError;
+  // Everything with a destructor lives from before the jump target, so that a jump back from a
+  // decoding error leaves no object behind undestroyed.
   Image image;
+  std::vector<JSAMPLE> row;
   if (setjmp(jerr.jump)) {
     jpeg_destroy_decompress(&info);
     std::fclose(in);
@@ -88,7 +91,7 @@ std::optional<Image> LoadJpeg(std::filesystem::path const& file, std::string& er
   image.height = int(info.output_height);
   image.stride = Stride(image.width);
   image.pixels.assign(std::size_t(image.stride) * image.height, 0xFF);
-  std::vector<JSAMPLE> row(std::size_t(image.width) * 3);
+  row.resize(std::size_t(image.width) * 3);
   while (info.output_scanline < info.output_height) {
     JSAMPROW rows[1] = {row.data()};
     int const y = int(info.output_scanline);

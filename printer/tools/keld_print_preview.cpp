@@ -25,6 +25,7 @@ struct Preview {
   HDEV hdev = nullptr;
   HSURF surface = nullptr;
   SURFOBJ* so = nullptr;
+  HPALETTE palette = nullptr;
   LONG width = 0, height = 0, dpi = 300;
   std::u16string file;
   int page = 0;
@@ -101,7 +102,12 @@ DHPDEV EnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG capsSize, ULONG* caps,
   std::memcpy(caps, &info, sizeof info);
   DEVINFO dev{};
   dev.iDitherFormat = BMF_24BPP;
-  dev.hpalDefault = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+  p->palette = dev.hpalDefault = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
+  if (!p->palette) {
+    delete p;
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
   *devInfo = dev;
   return reinterpret_cast<DHPDEV>(p);
 }
@@ -117,7 +123,9 @@ void DisableSurface(DHPDEV dhpdev) {
 
 void DisablePDEV(DHPDEV dhpdev) {
   DisableSurface(dhpdev);
-  delete reinterpret_cast<Preview*>(dhpdev);
+  auto* p = reinterpret_cast<Preview*>(dhpdev);
+  if (p->palette) EngDeletePalette(p->palette);
+  delete p;
 }
 
 HSURF EnableSurface(DHPDEV dhpdev) {

@@ -62,13 +62,6 @@ bool EnsurePrinter(std::u16string name, std::u16string driver, std::string& erro
   return true;
 }
 
-bool SameText(std::u16string_view a, std::u16string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
-           auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c - u'A' + u'a') : c; };
-           return lower(x) == lower(y);
-         });
-}
-
 }  // namespace
 
 Machine::Machine(std::string const& root) {
@@ -158,8 +151,8 @@ bool Machine::JobSettings(std::u16string const& printer, JobChoices const& choic
       int const id = GetInternlPaperNameAndID(info, row, name, 80, 0, 0);
       // "A5" names "A5 148 x 210 mm": the name, or the name before its size.
       std::u16string_view const full(name);
-      if (SameText(full, wanted) ||
-          (full.size() > wanted.size() && full[wanted.size()] == u' ' && SameText(full.substr(0, wanted.size()), wanted)))
+      if (win32::equal_nocase(full, wanted) || (full.size() > wanted.size() && full[wanted.size()] == u' ' &&
+                                                 win32::equal_nocase(full.substr(0, wanted.size()), wanted)))
         found = found > 0 ? found : id;
       known += (known.empty() ? "" : ", ") + win32::to_utf8(name);
     }

@@ -132,9 +132,9 @@ void FreeSurfaces(PDEV* p) {
 
 BOOL CancelJob(PDEV* p) {
   if (!(p->flags & kFlagCancelled)) {
-    p->flags |= kFlagCancelled;
     p->commandCount = 0;
     if (WriteBuffer(p, "\x1b" "E", 2)) FlushBuffer(p);
+    p->flags |= kFlagCancelled;  // from here on WriteBuffer refuses every byte
   }
   return FALSE;
 }

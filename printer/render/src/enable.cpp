@@ -10,10 +10,12 @@
 #include <win32/error.h>
 #include <win32/module.h>
 #include <win32/registry.h>
+#include <win32/text.h>
 #include <win32/winspool.h>
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -124,16 +126,8 @@ bool ReadDriverInfo(PDEV* p, HANDLE printer, std::u16string& dataFile) {
   if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return false;
   auto const* info = reinterpret_cast<DRIVER_INFO_2W const*>(buffer.data());
   if (!info->pName) return false;
-  auto copy = [](WCHAR* to, std::size_t capacity, LPCWSTR from) {
-    std::size_t n = 0;
-    while (from && from[n] && n + 1 < capacity) {
-      to[n] = from[n];
-      ++n;
-    }
-    to[n] = 0;
-  };
-  copy(p->modelName, 33, info->pName);
-  copy(p->driverPath, 260, info->pDriverPath);
+  win32::copy_truncated(win32::wview(info->pName), p->modelName, std::size(p->modelName));
+  win32::copy_truncated(win32::wview(info->pDriverPath), p->driverPath, std::size(p->driverPath));
   if (info->pDataFile) dataFile = info->pDataFile;
   return true;
 }
@@ -309,9 +303,7 @@ void FillDevCaps(PDEV const* p, GDIINFO* caps) {
 namespace {
 
 void SetFace(LOGFONTW& font, char16_t const* face) {
-  std::size_t n = 0;
-  for (; face[n] && n + 1 < LF_FACESIZE; ++n) font.lfFaceName[n] = face[n];
-  font.lfFaceName[n] = 0;
+  win32::copy_truncated(win32::wview(face), font.lfFaceName, std::size(font.lfFaceName));
 }
 
 // HP-GL/2 mode may not journal the page (the engine replays nothing) unless a layout needs the

@@ -10,13 +10,8 @@
 
 #define KELD_UM_EXPORT extern "C" __attribute__((visibility("default")))
 
-namespace {
-HINSTANCE g_instance = nullptr;
-}
-
-KELD_UM_EXPORT BOOL DllEntryPoint(HINSTANCE instance, DWORD reason, LPVOID) {
+KELD_UM_EXPORT BOOL DllEntryPoint(HINSTANCE, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {
-    g_instance = instance;
     keld::SetDataRole(keld::DataRole::Rendering);
   } else if (reason == DLL_PROCESS_DETACH) {
     keld::FreeSharedBlock();

@@ -9,7 +9,7 @@
 namespace keld::render {
 
 BOOL WriteBuffer(PDEV* p, void const* data, DWORD length) {
-  if (p->errorFlags & kErrorWrite) return FALSE;
+  if ((p->errorFlags & kErrorWrite) || (p->flags & kFlagCancelled)) return FALSE;
   if (!p->spool) return FALSE;
   auto const* bytes = static_cast<BYTE const*>(data);
   while (length > 0) {

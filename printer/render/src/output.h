@@ -3,7 +3,8 @@
 // WriteBuffer collects bytes in the device's 4096-byte spool buffer and hands it to the
 // spooler (WritePrinter) each time it is full, so the spooler sees few large writes. A write
 // that fails sets error bit 1 of the device; from then on nothing more is written for the
-// job (every later write fails at once), so the spooler never gets a stream with a hole.
+// job (every later write fails at once), so the spooler never gets a stream with a hole. A
+// cancelled job's stream ends with its printer reset: after it every write fails the same way.
 //
 // WriteCommand and GenelatePCLCommand combine consecutive parameters of one PCL group into
 // one escape sequence ("ESC &l 1o 2A" becomes ESC "&l1o2A"): the prefix is left out while the

@@ -3,6 +3,8 @@
 #include "output.h"
 #include "seams.h"
 
+#include <win32/text.h>
+
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -18,9 +20,7 @@ bool Allocate(T*& slot, DWORD size) {
 }
 
 void StartJobCounters(PDEV* p, LPWSTR docName) {
-  std::size_t n = 0;
-  for (; docName && docName[n] && n + 1 < std::size(p->docName); ++n) p->docName[n] = docName[n];
-  p->docName[n] = 0;
+  win32::copy_truncated(win32::wview(docName), p->docName, std::size(p->docName));
   p->pageCount = 0;
   p->sheetPages = 0;
 }

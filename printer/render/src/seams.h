@@ -24,7 +24,9 @@ struct JobCommands {
 };
 
 // Sends one raster band: `band` holds the page's pixels from `origin` on, `rows` rows deep
-// (columns wide when the bands run across the page).
+// (columns wide when the bands run across the page). A raster job has no header command of its
+// own: the sender writes the job header before the first band and sets kFlagHeaderWritten, which
+// is what makes the frame call rasDocEnd at the job's end.
 using BandSender = BOOL (*)(PDEV* p, SURFOBJ* band, POINTL origin, LONG rows);
 
 JobCommands const& GetJobCommands();

@@ -3,6 +3,8 @@
 
 #include <keld/escapes.h>
 
+#include <page.h>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -150,6 +152,23 @@ TEST_F(EscapeTest, PassThroughWritesExactlyItsBytes) {
   EXPECT_TRUE(DrvEndDoc(&so_, 0));
   EXPECT_TRUE(EndDocPrinter(printer_));
   EXPECT_EQ(win32::test::MachineRoot::read_file(PortFile(u"esc")), "xyz");
+}
+
+// A cancelled job ends with the printer reset: pass-through data after it, even more than the
+// spool buffer holds, goes nowhere.
+TEST_F(EscapeTest, PassThroughAfterACancelWritesNothing) {
+  DOC_INFO_1W doc{nullptr, nullptr, nullptr};
+  ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  p_->raster = TRUE;
+  ASSERT_TRUE(DrvStartDoc(&so_, nullptr, 7));
+  EXPECT_FALSE(CancelJob(p_));
+  std::vector<BYTE> input(2 + 5000, 'p');
+  input[0] = BYTE(5000 & 0xFF);
+  input[1] = BYTE(5000 >> 8);
+  EXPECT_EQ(Esc(19, ULONG(input.size()), input.data()), 0u);
+  EXPECT_FALSE(DrvEndDoc(&so_, 0));
+  EXPECT_TRUE(EndDocPrinter(printer_));
+  EXPECT_EQ(win32::test::MachineRoot::read_file(PortFile(u"esc")), "\x1b" "E");
 }
 
 // A reset during a job: the new device takes the job information over and continues the job.
