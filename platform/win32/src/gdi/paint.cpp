@@ -92,9 +92,7 @@ Clip clip_for(Surface const* s, RECTL const& bounds) {
 BOOL draw_path(Drawing const& d, std::vector<Subpath> const& page_path, bool fill, bool stroke, POINTL origin) {
   Pdev& pdev = *d.dc->pdev;
   Surface* s = pdev.surface;
-  bool const hooked_any = s->hooks & (HOOK_FILLPATH | HOOK_STROKEPATH | HOOK_STROKEANDFILLPATH);
   std::vector<Subpath> sub = translate(page_path, -origin.x, -origin.y);
-  if (hooked_any && !(pdev.device.devinfo.flGraphicsCaps & GCAPS_BEZIERS)) sub = flatten(sub);
   fill = fill && d.brush.kind != BrushInfo::kNull;
   stroke = stroke && !d.pen.null;
   if (!fill && !stroke) return TRUE;
@@ -163,6 +161,11 @@ BOOL path_call(HDC handle, std::vector<Subpath> path, bool fill, bool stroke) {
   }
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   Drawing d = snapshot(dc);
+  // Flattened once for the call, not in every band: the device and its hooks stay the same
+  // for the page (ResetDC is refused inside one).
+  Pdev const& pdev = *dc->pdev;
+  bool const hooked_any = pdev.surface->hooks & (HOOK_FILLPATH | HOOK_STROKEPATH | HOOK_STROKEANDFILLPATH);
+  if (hooked_any && !(pdev.device.devinfo.flGraphicsCaps & GCAPS_BEZIERS)) path = flatten(path);
   auto shared = std::make_shared<std::vector<Subpath>>(std::move(path));
   return dc->draw([d, shared, fill, stroke](POINTL origin) { return draw_path(d, *shared, fill, stroke, origin); });
 }
