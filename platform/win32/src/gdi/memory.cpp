@@ -1,7 +1,7 @@
 // Engine memory: EngAllocMem and EngFreeMem, with a per-thread size limit for tests.
 //
 // A block carries its size in a header in front of it, so EngFreeMem needs nothing else.
-#include "win32/winddi.h"
+#include "engine.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -21,10 +21,7 @@ thread_local long refused_allocations = 0;
 }  // namespace
 
 extern "C" PVOID EngAllocMem(ULONG flags, ULONG size, ULONG tag) {
-  if (alloc_limited && size > alloc_limit) {
-    ++refused_allocations;
-    return nullptr;
-  }
+  if (win32::gdi::alloc_refused(size)) return nullptr;
   auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + (size ? size : 1)));
   if (!header) return nullptr;
   header->size = size;
