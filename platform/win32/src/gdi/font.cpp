@@ -99,7 +99,6 @@ std::shared_ptr<Font> Font::create(LOGFONTW const& lf) {
   std::shared_ptr<Font> font(new Font());
   font->face_ = face;
   font->lf_ = lf;
-  font->file_ = file;
   // A negative height is the em height; a positive one the cell height (ascender to
   // descender); 0 means a 12-point font at 96 dpi.
   LONG const height = lf.lfHeight ? lf.lfHeight : -16;
@@ -127,8 +126,7 @@ Font::~Font() {
 }
 
 std::shared_ptr<Glyph> Font::glyph(char32_t c) {
-  for (auto const& [code, g] : cache_)
-    if (code == c) return g;
+  if (auto const it = cache_.find(c); it != cache_.end()) return it->second;
   auto face = static_cast<FT_Face>(face_);
   auto g = std::make_shared<Glyph>();
   g->index = FT_Get_Char_Index(face, c);
@@ -152,7 +150,7 @@ std::shared_ptr<Glyph> Font::glyph(char32_t c) {
   gb->ptlOrigin = POINTL{left, top};
   gb->sizlBitmap = SIZEL{w, h};
   if (!rows.empty()) std::memcpy(gb->aj, rows.data(), rows.size());
-  cache_.emplace_back(c, g);
+  cache_.emplace(c, g);
   return g;
 }
 
