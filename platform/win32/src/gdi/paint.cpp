@@ -348,7 +348,11 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
   std::u16string const chars(text, static_cast<std::size_t>(count));
   auto glyphs = font->glyphs(chars);
   LONG width = 0;
-  for (auto const& g : glyphs) width += g->advance;
+  ULONG widest = 0;
+  for (auto const& g : glyphs) {
+    width += g->advance;
+    widest = std::max<ULONG>(widest, static_cast<ULONG>(g->advance));
+  }
   UINT const align = dc->state.text_align;
   POINT start = (align & TA_UPDATECP) ? dc->state.position : POINT{x, y};
   LONG pen_x = start.x;
@@ -387,7 +391,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
   Dc* owner = dc.get();
   GDIINFO const& gi = dc->pdev->device.gdiinfo;
   SIZE const ppi{static_cast<LONG>(gi.ulLogPixelsX), static_cast<LONG>(gi.ulLogPixelsY)};
-  return dc->draw([owner, str, font, background, extra, color, bk, opaque, ppi](POINTL origin) {
+  return dc->draw([owner, str, font, background, extra, color, bk, opaque, ppi, widest](POINTL origin) {
     Surface* s = owner->pdev->surface;
     // This band's copy of the string, its positions moved by the band's origin.
     Str band;
@@ -414,7 +418,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
     fo.fo.sizLogResPpi = ppi;
     fo.fo.ulStyleSize = static_cast<ULONG>(font->pixel_height());
     fo.fo.pvProducer = font.get();
-    for (auto const& g : band.keep) fo.fo.cxMax = std::max<ULONG>(fo.fo.cxMax, static_cast<ULONG>(g->advance));
+    fo.fo.cxMax = widest;
     Clip clip = clip_for(s, band.so.rclBkGround);
     POINTL brush_origin{-origin.x, -origin.y};
     Brush fore, back;
@@ -498,7 +502,11 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
   BYTE const rop3 = static_cast<BYTE>((rop >> 16) & 0xFF);
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   Drawing d = snapshot(dc);
-  BOOL const ok = dc->draw([d, source, src, page, rop3](POINTL origin) {
+  // The colour translation is made once for the call: the device's palette stays for the page.
+  auto xlate = std::make_shared<Xlate>();
+  make_xlate(*xlate, source->colors.empty() ? nullptr : source->colors.data(), source->colors.size(),
+             surface_palette(&dc->pdev->surface->so));
+  BOOL const ok = dc->draw([d, source, xlate, src, page, rop3](POINTL origin) {
     Surface* s = d.dc->pdev->surface;
     SURFOBJ* so_src = EngLockSurface(source->hsurf);
     RECTL dst{page.left - origin.x, page.top - origin.y, page.right - origin.x, page.bottom - origin.y};
@@ -506,9 +514,6 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
     RECTL const bounds{std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
                        std::max(dst.top, dst.bottom)};
     Clip clip = clip_for(s, bounds);
-    Xlate xlate;
-    make_xlate(xlate, source->colors.empty() ? nullptr : source->colors.data(), source->colors.size(),
-               surface_palette(&s->so));
     COLORADJUSTMENT ca{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
     POINTL ht_origin{-origin.x, -origin.y};
     Brush brush;
@@ -516,22 +521,22 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
     BOOL ok;
     if (rop3 == 0xCC) {
       if (s->hooks & HOOK_STRETCHBLT) {
-        ok = d.dc->pdev->fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(&s->so, so_src, nullptr, &clip.co, &xlate.xo, &ca,
+        ok = d.dc->pdev->fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(&s->so, so_src, nullptr, &clip.co, &xlate->xo, &ca,
                                                                    &ht_origin, &dst, &src_rect, nullptr, COLORONCOLOR);
         trace("DrvStretchBlt = %d", ok);
       } else {
-        ok = EngStretchBlt(&s->so, so_src, nullptr, &clip.co, &xlate.xo, &ca, &ht_origin, &dst, &src_rect, nullptr,
+        ok = EngStretchBlt(&s->so, so_src, nullptr, &clip.co, &xlate->xo, &ca, &ht_origin, &dst, &src_rect, nullptr,
                            COLORONCOLOR);
       }
     } else {
       DWORD const rop4 = (DWORD{rop3} << 8) | rop3;
       if (s->hooks & HOOK_STRETCHBLTROP) {
-        ok = d.dc->pdev->fn<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP)(&s->so, so_src, nullptr, &clip.co, &xlate.xo,
+        ok = d.dc->pdev->fn<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP)(&s->so, so_src, nullptr, &clip.co, &xlate->xo,
                                                                          &ca, &ht_origin, &dst, &src_rect, nullptr,
                                                                          COLORONCOLOR, &brush.bo, rop4);
         trace("DrvStretchBltROP(rop 0x%X) = %d", rop4, ok);
       } else {
-        ok = EngStretchBltROP(&s->so, so_src, nullptr, &clip.co, &xlate.xo, &ca, &ht_origin, &dst, &src_rect, nullptr,
+        ok = EngStretchBltROP(&s->so, so_src, nullptr, &clip.co, &xlate->xo, &ca, &ht_origin, &dst, &src_rect, nullptr,
                               COLORONCOLOR, &brush.bo, rop4);
       }
     }
