@@ -184,6 +184,7 @@ void add_ellipse(PathBuilder& b, double l, double t, double r, double bm) {
 
 // The largest DIB a call takes (its bits are copied for the page's bands).
 constexpr std::size_t kMaxDibBytes = std::size_t{1} << 28;
+constexpr DWORD kMaxDibHeader = 124;
 
 // A surface over a copy of a DIB's bits, deleted with the last operation that uses it.
 struct DibSource {
@@ -467,7 +468,11 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
   if (!bits || !info || usage != DIB_RGB_COLORS) return invalid();
   BITMAPINFOHEADER const& h = info->bmiHeader;
   ULONG const format = dib_format(h.biBitCount);
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || !format || h.biCompression != BI_RGB) return invalid();
+  // The colour table follows the header, so a header longer than the largest kind (124 bytes)
+  // would send the table read anywhere.
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > kMaxDibHeader || h.biPlanes != 1 || !format ||
+      h.biCompression != BI_RGB)
+    return invalid();
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 0x10000 || h.biHeight > 0x10000 || h.biHeight < -0x10000)
     return invalid();
   LONG const width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
