@@ -82,6 +82,11 @@ std::vector<FLOAT_LONG> style_of(PenInfo const& pen, bool geometric) {
   return out;
 }
 
+// A page rectangle in the pixels of the band at `origin`.
+RECTL in_band(RECTL const& r, POINTL origin) {
+  return RECTL{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+}
+
 Clip clip_for(Surface const* s, RECTL const& bounds) {
   Clip clip;
   clip_to_rect(clip, RECTL{0, 0, s->so.sizlBitmap.cx, s->so.sizlBitmap.cy}, bounds);
@@ -319,7 +324,7 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
   RECTL const page{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
   return dc->draw([d, page, rop3](POINTL origin) {
     Surface* s = d.dc->pdev->surface;
-    RECTL r{page.left - origin.x, page.top - origin.y, page.right - origin.x, page.bottom - origin.y};
+    RECTL r = in_band(page, origin);
     Clip clip = clip_for(s, r);
     POINTL brush_origin{-origin.x, -origin.y};
     Brush brush;
@@ -408,8 +413,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
     }
     band.so.cGlyphs = static_cast<ULONG>(band.positions.size());
     band.so.flAccel = SO_HORIZONTAL | SO_FLAG_DEFAULT_PLACEMENT;
-    band.so.rclBkGround = RECTL{background.left - origin.x, background.top - origin.y, background.right - origin.x,
-                                background.bottom - origin.y};
+    band.so.rclBkGround = in_band(background, origin);
     band.so.pgp = band.positions.empty() ? nullptr : band.positions.data();
     band.so.pwszOrg = band.text.data();
     FontObj fo;
@@ -428,8 +432,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
     RECTL opaque_rect = band.so.rclBkGround;
     std::vector<RECTL> lines = extra;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-      lines[i] = RECTL{lines[i].left - origin.x, lines[i].top - origin.y, lines[i].right - origin.x,
-                       lines[i].bottom - origin.y};
+      lines[i] = in_band(lines[i], origin);
     RECTL* prclExtra = lines.empty() ? nullptr : lines.data();
     if (s->hooks & HOOK_TEXTOUT) {
       BOOL const ok = owner->pdev->fn<PFN_DrvTextOut>(INDEX_DrvTextOut)(
@@ -514,7 +517,7 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
   BOOL const ok = dc->draw([d, source, xlate, src, page, rop3](POINTL origin) {
     Surface* s = d.dc->pdev->surface;
     SURFOBJ* so_src = EngLockSurface(source->hsurf);
-    RECTL dst{page.left - origin.x, page.top - origin.y, page.right - origin.x, page.bottom - origin.y};
+    RECTL dst = in_band(page, origin);
     RECTL src_rect = src;
     RECTL const bounds{std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
                        std::max(dst.top, dst.bottom)};
