@@ -55,7 +55,6 @@ inline Rgb rop3(BYTE rop, Rgb p, Rgb s, Rgb d) {
   return Rgb{rop3(rop, p.r, s.r, d.r), rop3(rop, p.g, s.g, d.g), rop3(rop, p.b, s.b, d.b)};
 }
 
-bool uses_source(BYTE rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 bool uses_pattern(BYTE rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
 
 // The ternary operation that applies a binary mix (R2_*) of pen (pattern) and destination.

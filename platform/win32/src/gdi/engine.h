@@ -28,6 +28,9 @@ struct Rgb {
 
 inline Rgb rgb_of(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
 
+// Whether a ternary raster operation reads the source (its result changes with the source bit).
+inline bool uses_source(BYTE rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
+
 // ---- Palettes -----------------------------------------------------------------------------
 
 struct Palette {

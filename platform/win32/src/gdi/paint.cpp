@@ -314,7 +314,7 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   BYTE const rop3 = static_cast<BYTE>((rop >> 16) & 0xFF);
   // A pattern block uses no source.
-  if (((rop3 >> 2) & 0x33) != (rop3 & 0x33)) {
+  if (uses_source(rop3)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
