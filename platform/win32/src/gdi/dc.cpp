@@ -317,8 +317,11 @@ int EndPage(HDC handle) {
   BOOL ok = TRUE;
   SURFOBJ* so = dc->so();
   if (dc->banded()) {
+    // A driver that marks its surface for banding but lacks the band calls cannot print it.
+    auto start_banding = dc->pdev->fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding);
+    auto next_band = dc->pdev->fn<PFN_DrvNextBand>(INDEX_DrvNextBand);
     POINTL origin{0, 0};
-    ok = dc->pdev->fn<PFN_DrvStartBanding>(INDEX_DrvStartBanding)(so, &origin);
+    ok = start_banding && next_band ? start_banding(so, &origin) : FALSE;
     trace("DrvStartBanding = %d, band (%d, %d)", ok, origin.x, origin.y);
     for (int band = 0; ok && !(origin.x == -1 && origin.y == -1); ++band) {
       if (band >= kMaxBands) {
@@ -329,7 +332,7 @@ int EndPage(HDC handle) {
       if (!dc->pdev->device.cancelled)
         for (Op const& op : journal)
           if (!op(origin)) trace("a journaled call failed in band (%d, %d)", origin.x, origin.y);
-      ok = dc->pdev->fn<PFN_DrvNextBand>(INDEX_DrvNextBand)(so, &origin);
+      ok = next_band(so, &origin);
       trace("DrvNextBand = %d, band (%d, %d)", ok, origin.x, origin.y);
       dc->check_spooler();
       if (dc->failed) ok = FALSE;

@@ -55,7 +55,6 @@ inline Rgb rop3(BYTE rop, Rgb p, Rgb s, Rgb d) {
   return Rgb{rop3(rop, p.r, s.r, d.r), rop3(rop, p.g, s.g, d.g), rop3(rop, p.b, s.b, d.b)};
 }
 
-bool uses_source(BYTE rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 bool uses_pattern(BYTE rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
 
 // The ternary operation that applies a binary mix (R2_*) of pen (pattern) and destination.
@@ -168,6 +167,7 @@ class Mask {
   void fill(bool winding) {
     cairo_set_fill_rule(cr_, winding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
     cairo_fill(cr_);
+    cairo_surface_flush(surface_);
   }
   void stroke(double width, ULONG join, ULONG cap, std::vector<double> const& dashes, double dash_offset) {
     cairo_set_line_width(cr_, width);
@@ -179,12 +179,10 @@ class Mask {
                                                  : CAIRO_LINE_CAP_ROUND);
     if (!dashes.empty()) cairo_set_dash(cr_, dashes.data(), static_cast<int>(dashes.size()), dash_offset);
     cairo_stroke(cr_);
-  }
-  // The coverage row of y; index it with x - area().left.
-  BYTE const* row(LONG y) {
     cairo_surface_flush(surface_);
-    return data() + (y - area_.top) * stride();
   }
+  // The coverage row of y, after fill or stroke; index it with x - area().left.
+  BYTE const* row(LONG y) const { return data() + (y - area_.top) * stride(); }
   RECTL const& area() const { return area_; }
 
  private:
@@ -196,7 +194,7 @@ class Mask {
 };
 
 // Paints the mask's covered pixels inside the clip with the brush.
-void paint_mask(SURFOBJ* so, CLIPOBJ* pco, Brush const* brush, MIX mix, Mask& mask, RECTL area) {
+void paint_mask(SURFOBJ* so, CLIPOBJ* pco, Brush const* brush, MIX mix, Mask const& mask, RECTL area) {
   Palette const* pal = surface_palette(so);
   BYTE const rop = rop3_of_mix(mix);
   for (RECTL const& clip : clip_rects(pco, surface_rect(so))) {

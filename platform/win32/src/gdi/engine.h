@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace win32::gdi {
@@ -26,7 +27,9 @@ struct Rgb {
 };
 
 inline Rgb rgb_of(COLORREF c) { return {GetRValue(c), GetGValue(c), GetBValue(c)}; }
-inline COLORREF colorref_of(Rgb c) { return RGB(c.r, c.g, c.b); }
+
+// Whether a ternary raster operation reads the source (its result changes with the source bit).
+inline bool uses_source(BYTE rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 
 // ---- Palettes -----------------------------------------------------------------------------
 
@@ -184,7 +187,6 @@ class Font {
   LONG underline_offset() const { return underline_offset_; }
   LONG line_thickness() const { return line_thickness_; }
   LOGFONTW const& logfont() const { return lf_; }
-  std::string const& file() const { return file_; }
 
  private:
   Font() = default;
@@ -192,9 +194,8 @@ class Font {
   std::mutex lock_;
   void* face_ = nullptr;           // FT_Face
   LOGFONTW lf_{};
-  std::string file_;
   LONG ascent_ = 0, descent_ = 0, pixel_height_ = 0, underline_offset_ = 1, line_thickness_ = 1;
-  std::vector<std::pair<char32_t, std::shared_ptr<Glyph>>> cache_;
+  std::unordered_map<char32_t, std::shared_ptr<Glyph>> cache_;
 };
 
 struct FontObj {

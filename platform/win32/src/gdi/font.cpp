@@ -10,6 +10,7 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -99,15 +100,15 @@ std::shared_ptr<Font> Font::create(LOGFONTW const& lf) {
   std::shared_ptr<Font> font(new Font());
   font->face_ = face;
   font->lf_ = lf;
-  font->file_ = file;
   // A negative height is the em height; a positive one the cell height (ascender to
   // descender); 0 means a 12-point font at 96 dpi.
   LONG const height = lf.lfHeight ? lf.lfHeight : -16;
-  double em = std::abs(height);
+  double em = std::fabs(static_cast<double>(height));  // not std::abs: -INT_MIN overflows
   if (height > 0 && face->units_per_EM && face->ascender - face->descender > 0)
     em = height * double(face->units_per_EM) / (face->ascender - face->descender);
-  FT_UInt const pixels = static_cast<FT_UInt>(std::max(1.0, std::round(em)));
-  FT_Set_Pixel_Sizes(face, 0, std::min<FT_UInt>(pixels, 8000));
+  // The size the face is set to is the size the font reports.
+  FT_UInt const pixels = static_cast<FT_UInt>(std::clamp(std::round(em), 1.0, 8000.0));
+  FT_Set_Pixel_Sizes(face, 0, pixels);
   font->pixel_height_ = static_cast<LONG>(pixels);
   font->ascent_ = static_cast<LONG>((face->size->metrics.ascender + 63) >> 6);
   font->descent_ = static_cast<LONG>((-face->size->metrics.descender + 63) >> 6);
@@ -127,8 +128,7 @@ Font::~Font() {
 }
 
 std::shared_ptr<Glyph> Font::glyph(char32_t c) {
-  for (auto const& [code, g] : cache_)
-    if (code == c) return g;
+  if (auto const it = cache_.find(c); it != cache_.end()) return it->second;
   auto face = static_cast<FT_Face>(face_);
   auto g = std::make_shared<Glyph>();
   g->index = FT_Get_Char_Index(face, c);
@@ -152,7 +152,7 @@ std::shared_ptr<Glyph> Font::glyph(char32_t c) {
   gb->ptlOrigin = POINTL{left, top};
   gb->sizlBitmap = SIZEL{w, h};
   if (!rows.empty()) std::memcpy(gb->aj, rows.data(), rows.size());
-  cache_.emplace_back(c, g);
+  cache_.emplace(c, g);
   return g;
 }
 

@@ -1,17 +1,10 @@
 // Engine memory: EngAllocMem and EngFreeMem, with a per-thread size limit for tests.
-//
-// A block carries its size in a header in front of it, so EngFreeMem needs nothing else.
-#include "win32/winddi.h"
+#include "engine.h"
 
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-struct alignas(16) Header {
-  std::size_t size;
-  ULONG tag;
-};
 
 // Largest allocation the calling thread may make; 0: no limit.
 thread_local ULONG alloc_limit = 0;
@@ -20,24 +13,14 @@ thread_local long refused_allocations = 0;
 
 }  // namespace
 
-extern "C" PVOID EngAllocMem(ULONG flags, ULONG size, ULONG tag) {
-  if (alloc_limited && size > alloc_limit) {
-    ++refused_allocations;
-    return nullptr;
-  }
-  auto* header = static_cast<Header*>(std::malloc(sizeof(Header) + (size ? size : 1)));
-  if (!header) return nullptr;
-  header->size = size;
-  header->tag = tag;
-  void* block = header + 1;
-  if (flags & FL_ZERO_MEMORY) std::memset(block, 0, size);
+extern "C" PVOID EngAllocMem(ULONG flags, ULONG size, ULONG) {
+  if (win32::gdi::alloc_refused(size)) return nullptr;
+  void* block = std::malloc(size ? size : 1);
+  if (block && (flags & FL_ZERO_MEMORY)) std::memset(block, 0, size);
   return block;
 }
 
-extern "C" void EngFreeMem(PVOID memory) {
-  if (!memory) return;
-  std::free(static_cast<Header*>(memory) - 1);
-}
+extern "C" void EngFreeMem(PVOID memory) { std::free(memory); }
 
 namespace win32 {
 

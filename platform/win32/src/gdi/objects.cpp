@@ -136,17 +136,27 @@ std::vector<Subpath> translate(std::vector<Subpath> const& subpaths, LONG dx, LO
   return out;
 }
 
-RECTL path_bounds(std::vector<Subpath> const& subpaths) {
+namespace {
+
+// The smallest rectangle holding every point of the path, in 28.4; false for a path without points.
+bool fix_bounds(std::vector<Subpath> const& subpaths, RECTFX* out) {
   bool any = false;
-  FIX l = 0, t = 0, r = 0, b = 0;
   for (Subpath const& s : subpaths)
     for (PathRun const& run : s.runs)
       for (POINTFIX const& p : run.points) {
-        if (!any) l = r = p.x, t = b = p.y, any = true;
-        l = std::min(l, p.x), r = std::max(r, p.x), t = std::min(t, p.y), b = std::max(b, p.y);
+        if (!any) *out = RECTFX{p.x, p.y, p.x, p.y}, any = true;
+        out->xLeft = std::min(out->xLeft, p.x), out->xRight = std::max(out->xRight, p.x);
+        out->yTop = std::min(out->yTop, p.y), out->yBottom = std::max(out->yBottom, p.y);
       }
-  if (!any) return RECTL{0, 0, 0, 0};
-  return RECTL{l >> 4, t >> 4, (r + 15) / 16 + 1, (b + 15) / 16 + 1};
+  return any;
+}
+
+}  // namespace
+
+RECTL path_bounds(std::vector<Subpath> const& subpaths) {
+  RECTFX b{};
+  if (!fix_bounds(subpaths, &b)) return RECTL{0, 0, 0, 0};
+  return RECTL{b.xLeft >> 4, b.yTop >> 4, (b.xRight + 15) / 16 + 1, (b.yBottom + 15) / 16 + 1};
 }
 
 // ---- Brushes ------------------------------------------------------------------------------
@@ -302,16 +312,7 @@ BOOL PATHOBJ_bEnum(PATHOBJ* ppo, PATHDATA* ppd) {
 
 void PATHOBJ_vGetBounds(PATHOBJ* ppo, PRECTFX prectfx) {
   if (!ppo || !prectfx) return;
-  auto* path = reinterpret_cast<Path*>(ppo);
-  bool any = false;
-  for (Subpath const& s : path->subpaths)
-    for (PathRun const& r : s.runs)
-      for (POINTFIX const& p : r.points) {
-        if (!any) *prectfx = RECTFX{p.x, p.y, p.x, p.y}, any = true;
-        prectfx->xLeft = std::min(prectfx->xLeft, p.x), prectfx->xRight = std::max(prectfx->xRight, p.x);
-        prectfx->yTop = std::min(prectfx->yTop, p.y), prectfx->yBottom = std::max(prectfx->yBottom, p.y);
-      }
-  if (!any) *prectfx = RECTFX{0, 0, 0, 0};
+  if (!fix_bounds(reinterpret_cast<Path*>(ppo)->subpaths, prectfx)) *prectfx = RECTFX{0, 0, 0, 0};
 }
 
 ULONG CLIPOBJ_cEnumStart(CLIPOBJ* pco, BOOL bAll, ULONG iType, ULONG iDirection, ULONG cLimit) {

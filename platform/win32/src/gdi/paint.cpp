@@ -82,6 +82,11 @@ std::vector<FLOAT_LONG> style_of(PenInfo const& pen, bool geometric) {
   return out;
 }
 
+// A page rectangle in the pixels of the band at `origin`.
+RECTL in_band(RECTL const& r, POINTL origin) {
+  return RECTL{r.left - origin.x, r.top - origin.y, r.right - origin.x, r.bottom - origin.y};
+}
+
 Clip clip_for(Surface const* s, RECTL const& bounds) {
   Clip clip;
   clip_to_rect(clip, RECTL{0, 0, s->so.sizlBitmap.cx, s->so.sizlBitmap.cy}, bounds);
@@ -92,9 +97,7 @@ Clip clip_for(Surface const* s, RECTL const& bounds) {
 BOOL draw_path(Drawing const& d, std::vector<Subpath> const& page_path, bool fill, bool stroke, POINTL origin) {
   Pdev& pdev = *d.dc->pdev;
   Surface* s = pdev.surface;
-  bool const hooked_any = s->hooks & (HOOK_FILLPATH | HOOK_STROKEPATH | HOOK_STROKEANDFILLPATH);
   std::vector<Subpath> sub = translate(page_path, -origin.x, -origin.y);
-  if (hooked_any && !(pdev.device.devinfo.flGraphicsCaps & GCAPS_BEZIERS)) sub = flatten(sub);
   fill = fill && d.brush.kind != BrushInfo::kNull;
   stroke = stroke && !d.pen.null;
   if (!fill && !stroke) return TRUE;
@@ -163,6 +166,11 @@ BOOL path_call(HDC handle, std::vector<Subpath> path, bool fill, bool stroke) {
   }
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   Drawing d = snapshot(dc);
+  // Flattened once for the call, not in every band: the device and its hooks stay the same
+  // for the page (ResetDC is refused inside one).
+  Pdev const& pdev = *dc->pdev;
+  bool const hooked_any = pdev.surface->hooks & (HOOK_FILLPATH | HOOK_STROKEPATH | HOOK_STROKEANDFILLPATH);
+  if (hooked_any && !(pdev.device.devinfo.flGraphicsCaps & GCAPS_BEZIERS)) path = flatten(path);
   auto shared = std::make_shared<std::vector<Subpath>>(std::move(path));
   return dc->draw([d, shared, fill, stroke](POINTL origin) { return draw_path(d, *shared, fill, stroke, origin); });
 }
@@ -181,6 +189,7 @@ void add_ellipse(PathBuilder& b, double l, double t, double r, double bm) {
 
 // The largest DIB a call takes (its bits are copied for the page's bands).
 constexpr std::size_t kMaxDibBytes = std::size_t{1} << 28;
+constexpr DWORD kMaxDibHeader = 124;
 
 // A surface over a copy of a DIB's bits, deleted with the last operation that uses it.
 struct DibSource {
@@ -305,7 +314,7 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   BYTE const rop3 = static_cast<BYTE>((rop >> 16) & 0xFF);
   // A pattern block uses no source.
-  if (((rop3 >> 2) & 0x33) != (rop3 & 0x33)) {
+  if (uses_source(rop3)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
@@ -315,7 +324,7 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
   RECTL const page{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1), std::max(y0, y1)};
   return dc->draw([d, page, rop3](POINTL origin) {
     Surface* s = d.dc->pdev->surface;
-    RECTL r{page.left - origin.x, page.top - origin.y, page.right - origin.x, page.bottom - origin.y};
+    RECTL r = in_band(page, origin);
     Clip clip = clip_for(s, r);
     POINTL brush_origin{-origin.x, -origin.y};
     Brush brush;
@@ -345,7 +354,11 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
   std::u16string const chars(text, static_cast<std::size_t>(count));
   auto glyphs = font->glyphs(chars);
   LONG width = 0;
-  for (auto const& g : glyphs) width += g->advance;
+  ULONG widest = 0;
+  for (auto const& g : glyphs) {
+    width += g->advance;
+    widest = std::max<ULONG>(widest, static_cast<ULONG>(g->advance));
+  }
   UINT const align = dc->state.text_align;
   POINT start = (align & TA_UPDATECP) ? dc->state.position : POINT{x, y};
   LONG pen_x = start.x;
@@ -384,7 +397,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
   Dc* owner = dc.get();
   GDIINFO const& gi = dc->pdev->device.gdiinfo;
   SIZE const ppi{static_cast<LONG>(gi.ulLogPixelsX), static_cast<LONG>(gi.ulLogPixelsY)};
-  return dc->draw([owner, str, font, background, extra, color, bk, opaque, ppi](POINTL origin) {
+  return dc->draw([owner, str, font, background, extra, color, bk, opaque, ppi, widest](POINTL origin) {
     Surface* s = owner->pdev->surface;
     // This band's copy of the string, its positions moved by the band's origin.
     Str band;
@@ -400,8 +413,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
     }
     band.so.cGlyphs = static_cast<ULONG>(band.positions.size());
     band.so.flAccel = SO_HORIZONTAL | SO_FLAG_DEFAULT_PLACEMENT;
-    band.so.rclBkGround = RECTL{background.left - origin.x, background.top - origin.y, background.right - origin.x,
-                                background.bottom - origin.y};
+    band.so.rclBkGround = in_band(background, origin);
     band.so.pgp = band.positions.empty() ? nullptr : band.positions.data();
     band.so.pwszOrg = band.text.data();
     FontObj fo;
@@ -411,7 +423,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
     fo.fo.sizLogResPpi = ppi;
     fo.fo.ulStyleSize = static_cast<ULONG>(font->pixel_height());
     fo.fo.pvProducer = font.get();
-    for (auto const& g : band.keep) fo.fo.cxMax = std::max<ULONG>(fo.fo.cxMax, static_cast<ULONG>(g->advance));
+    fo.fo.cxMax = widest;
     Clip clip = clip_for(s, band.so.rclBkGround);
     POINTL brush_origin{-origin.x, -origin.y};
     Brush fore, back;
@@ -420,8 +432,7 @@ BOOL TextOutW(HDC handle, int x, int y, LPCWSTR text, int count) {
     RECTL opaque_rect = band.so.rclBkGround;
     std::vector<RECTL> lines = extra;
     for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-      lines[i] = RECTL{lines[i].left - origin.x, lines[i].top - origin.y, lines[i].right - origin.x,
-                       lines[i].bottom - origin.y};
+      lines[i] = in_band(lines[i], origin);
     RECTL* prclExtra = lines.empty() ? nullptr : lines.data();
     if (s->hooks & HOOK_TEXTOUT) {
       BOOL const ok = owner->pdev->fn<PFN_DrvTextOut>(INDEX_DrvTextOut)(
@@ -460,7 +471,11 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
   if (!bits || !info || usage != DIB_RGB_COLORS) return invalid();
   BITMAPINFOHEADER const& h = info->bmiHeader;
   ULONG const format = dib_format(h.biBitCount);
-  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biPlanes != 1 || !format || h.biCompression != BI_RGB) return invalid();
+  // The colour table follows the header, so a header longer than the largest kind (124 bytes)
+  // would send the table read anywhere.
+  if (h.biSize < sizeof(BITMAPINFOHEADER) || h.biSize > kMaxDibHeader || h.biPlanes != 1 || !format ||
+      h.biCompression != BI_RGB)
+    return invalid();
   if (h.biWidth <= 0 || h.biHeight == 0 || h.biWidth > 0x10000 || h.biHeight > 0x10000 || h.biHeight < -0x10000)
     return invalid();
   LONG const width = h.biWidth, height = h.biHeight < 0 ? -h.biHeight : h.biHeight;
@@ -495,17 +510,18 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
   BYTE const rop3 = static_cast<BYTE>((rop >> 16) & 0xFF);
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   Drawing d = snapshot(dc);
-  BOOL const ok = dc->draw([d, source, src, page, rop3](POINTL origin) {
+  // The colour translation is made once for the call: the device's palette stays for the page.
+  auto xlate = std::make_shared<Xlate>();
+  make_xlate(*xlate, source->colors.empty() ? nullptr : source->colors.data(), source->colors.size(),
+             surface_palette(&dc->pdev->surface->so));
+  BOOL const ok = dc->draw([d, source, xlate, src, page, rop3](POINTL origin) {
     Surface* s = d.dc->pdev->surface;
     SURFOBJ* so_src = EngLockSurface(source->hsurf);
-    RECTL dst{page.left - origin.x, page.top - origin.y, page.right - origin.x, page.bottom - origin.y};
+    RECTL dst = in_band(page, origin);
     RECTL src_rect = src;
     RECTL const bounds{std::min(dst.left, dst.right), std::min(dst.top, dst.bottom), std::max(dst.left, dst.right),
                        std::max(dst.top, dst.bottom)};
     Clip clip = clip_for(s, bounds);
-    Xlate xlate;
-    make_xlate(xlate, source->colors.empty() ? nullptr : source->colors.data(), source->colors.size(),
-               surface_palette(&s->so));
     COLORADJUSTMENT ca{sizeof(COLORADJUSTMENT), 0, 0, 10000, 10000, 10000, 0, 10000, 0, 0, 0, 0};
     POINTL ht_origin{-origin.x, -origin.y};
     Brush brush;
@@ -513,22 +529,22 @@ int StretchDIBits(HDC handle, int xDest, int yDest, int destWidth, int destHeigh
     BOOL ok;
     if (rop3 == 0xCC) {
       if (s->hooks & HOOK_STRETCHBLT) {
-        ok = d.dc->pdev->fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(&s->so, so_src, nullptr, &clip.co, &xlate.xo, &ca,
+        ok = d.dc->pdev->fn<PFN_DrvStretchBlt>(INDEX_DrvStretchBlt)(&s->so, so_src, nullptr, &clip.co, &xlate->xo, &ca,
                                                                    &ht_origin, &dst, &src_rect, nullptr, COLORONCOLOR);
         trace("DrvStretchBlt = %d", ok);
       } else {
-        ok = EngStretchBlt(&s->so, so_src, nullptr, &clip.co, &xlate.xo, &ca, &ht_origin, &dst, &src_rect, nullptr,
+        ok = EngStretchBlt(&s->so, so_src, nullptr, &clip.co, &xlate->xo, &ca, &ht_origin, &dst, &src_rect, nullptr,
                            COLORONCOLOR);
       }
     } else {
       DWORD const rop4 = (DWORD{rop3} << 8) | rop3;
       if (s->hooks & HOOK_STRETCHBLTROP) {
-        ok = d.dc->pdev->fn<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP)(&s->so, so_src, nullptr, &clip.co, &xlate.xo,
+        ok = d.dc->pdev->fn<PFN_DrvStretchBltROP>(INDEX_DrvStretchBltROP)(&s->so, so_src, nullptr, &clip.co, &xlate->xo,
                                                                          &ca, &ht_origin, &dst, &src_rect, nullptr,
                                                                          COLORONCOLOR, &brush.bo, rop4);
         trace("DrvStretchBltROP(rop 0x%X) = %d", rop4, ok);
       } else {
-        ok = EngStretchBltROP(&s->so, so_src, nullptr, &clip.co, &xlate.xo, &ca, &ht_origin, &dst, &src_rect, nullptr,
+        ok = EngStretchBltROP(&s->so, so_src, nullptr, &clip.co, &xlate->xo, &ca, &ht_origin, &dst, &src_rect, nullptr,
                               COLORONCOLOR, &brush.bo, rop4);
       }
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -212,6 +213,18 @@ TEST(EngDrawing, StretchingMapsEachPixelToTheSourceUnderItsCentreAndMirrors) {
                             COLORONCOLOR));
   EXPECT_EQ(dst.at(0, 0), (Rgb{0, 0, 255}));
   EXPECT_EQ(dst.at(5, 0), (Rgb{255, 0, 0}));
+}
+
+// Heights beyond what the face can be set to (the most negative one included) give the
+// largest size, and the font reports the size its face really has.
+TEST(EngFonts, ExtremeHeightsGiveTheLargestSize) {
+  for (LONG height : {LONG{INT32_MIN}, LONG{-100000}, LONG{100000}}) {
+    LOGFONTW lf{};
+    lf.lfHeight = height;
+    auto font = Font::create(lf);
+    ASSERT_TRUE(font) << height;
+    EXPECT_EQ(font->pixel_height(), 8000) << height;
+  }
 }
 
 }  // namespace

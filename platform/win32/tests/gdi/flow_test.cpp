@@ -44,6 +44,22 @@ TEST_F(Flow, ABandedSurfaceGetsThePageReplayedBandByBand) {
                                  "DrvDisableSurface", "DrvDisablePDEV", "DrvDisableDriver"}));
 }
 
+TEST_F(Flow, ABandedSurfaceWithoutTheBandCallsFailsItsPage) {
+  set(u"Bands", 3);
+  setenv("W32_RECDRV_NO_BAND_CALLS", "1", 1);
+  HDC dc = CreateDCW(nullptr, u"Rec", nullptr, nullptr);
+  unsetenv("W32_RECDRV_NO_BAND_CALLS");
+  ASSERT_NE(dc, nullptr) << GetLastError();
+  DOCINFOW doc{sizeof(DOCINFOW), u"Flow", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  EXPECT_TRUE(Rectangle(dc, 10, 10, 50, 40));
+  EXPECT_EQ(EndPage(dc), SP_ERROR);
+  EXPECT_EQ(GetLastError(), DWORD{ERROR_PRINT_CANCELLED});
+  EXPECT_GT(AbortDoc(dc), 0);
+  EXPECT_TRUE(DeleteDC(dc));
+}
+
 TEST_F(Flow, TheDriverIsEnabledOncePerLoadAndDisabledAfterItsLastDevice) {
   HDC first = CreateDCW(nullptr, u"Rec", nullptr, nullptr);
   HDC second = CreateDCW(nullptr, u"Rec", nullptr, nullptr);

@@ -207,7 +207,8 @@ TEST_F(Pixels, BadBitmapHeadersAreRefused) {
     for (auto change : std::initializer_list<void (*)(BITMAPINFOHEADER&)>{
              [](BITMAPINFOHEADER& h) { h.biBitCount = 7; }, [](BITMAPINFOHEADER& h) { h.biWidth = 0; },
              [](BITMAPINFOHEADER& h) { h.biHeight = 0; }, [](BITMAPINFOHEADER& h) { h.biCompression = BI_RLE8; },
-             [](BITMAPINFOHEADER& h) { h.biSize = 12; }, [](BITMAPINFOHEADER& h) { h.biWidth = 0x7FFFFFFF; }}) {
+             [](BITMAPINFOHEADER& h) { h.biSize = 12; }, [](BITMAPINFOHEADER& h) { h.biWidth = 0x7FFFFFFF; },
+             [](BITMAPINFOHEADER& h) { h.biBitCount = 8, h.biSize = 0x7FFFFFFF; }}) {
       BITMAPINFO bad = bmi;
       change(bad.bmiHeader);
       EXPECT_EQ(StretchDIBits(dc, 0, 0, 10, 10, 0, 0, 2, 2, bits, &bad, DIB_RGB_COLORS, SRCCOPY), 0);

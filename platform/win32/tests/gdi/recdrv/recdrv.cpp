@@ -12,6 +12,8 @@
 //   "Caps"             DEVINFO graphics capabilities (default 0)
 //   "Device"           1: a device surface (everything must be hooked; nothing is drawn)
 //   "Quiet"            1: pages are neither assembled nor printed (for timing the engine)
+// With $W32_RECDRV_NO_BAND_CALLS=1 when it is loaded, it leaves DrvStartBanding and DrvNextBand
+// out of its function table (a broken banding driver).
 #include "win32/winddi.h"
 #include "win32/winspool.h"
 
@@ -437,9 +439,15 @@ BOOL DrvEnableDriver(ULONG version, ULONG size, DRVENABLEDATA* data) {
       {INDEX_DrvTextOut, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvTextOut))},
       {INDEX_DrvEscape, reinterpret_cast<PFN>(reinterpret_cast<void (*)()>(&DrvEscape))},
   };
+  static std::vector<DRVFN> offered;
+  char const* no_bands = std::getenv("W32_RECDRV_NO_BAND_CALLS");
+  bool const drop = no_bands && no_bands[0] == '1';
+  offered.clear();
+  for (DRVFN const& f : table)
+    if (!drop || (f.iFunc != INDEX_DrvStartBanding && f.iFunc != INDEX_DrvNextBand)) offered.push_back(f);
   data->iDriverVersion = DDI_DRIVER_VERSION_NT4;
-  data->c = sizeof table / sizeof table[0];
-  data->pdrvfn = const_cast<DRVFN*>(table);
+  data->c = static_cast<ULONG>(offered.size());
+  data->pdrvfn = offered.data();
   return TRUE;
 }
 
