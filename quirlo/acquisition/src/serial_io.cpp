@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "quirlo/acquisition/port_open.h"
+#include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::acquisition {
 
@@ -142,7 +143,7 @@ void TSerialIo::SendOutputLine() {
   const std::string timeText =
       !hasTime ? std::string() : replay ? TimeOfDayText(state_.ReplayTime.load()) : CurrentTimeText();
   const std::string line = BuildOutputLine(cfg, state_.ChannelValue.Snapshot(), timeText,
-                                           decimalSeparator_.load());
+                                           LocaleDecimalSeparator());
 
   std::string lost;
   {
