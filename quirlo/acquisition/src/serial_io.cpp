@@ -135,6 +135,9 @@ void TSerialIo::SendOutputLine() {
   const TRunFlags& flags = state_.RunFlags;
   const bool replay = flags.ReplayActive.load();
   if (replay && flags.ReplayComplete.load()) return;  // a replay has ended: silence
+  // The timer runs whether or not a port is set ("Off" by default): without one, the tick
+  // builds no line (no snapshot, no clock, no formatting).
+  if (!OutputPortOpen()) return;
   const TSerialOutCfg cfg = OutputCfg();
   const int n = SelectionLength(cfg);
   if (n == 0) return;
