@@ -16,6 +16,18 @@ TPortOpen CheckAndOpen(SerialPort& port) {
   return port.LastErrorCode() == EBUSY ? TPortOpen::InUse : TPortOpen::Failed;
 }
 
+std::optional<TPortOpenMessage> OpenOrMessage(SerialPort& port, const std::string& role,
+                                              int comNumber, const char* notFoundText,
+                                              const char* inUseText) {
+  switch (CheckAndOpen(port)) {
+    case TPortOpen::Opened: return std::nullopt;
+    case TPortOpen::NotFound: return TPortOpenMessage{notFoundText, kPortNotFoundCaption};
+    case TPortOpen::InUse: return TPortOpenMessage{inUseText, kPortInUseCaption};
+    case TPortOpen::Failed: break;
+  }
+  return TPortOpenMessage{OpenFailedText(role, comNumber, port), kPortOpenFailedCaption};
+}
+
 std::string DeviceGroup(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};

@@ -21,11 +21,6 @@ std::string PortName(int com, const SerialPort& port) {
   return "(COM" + std::to_string(com) + ", " + port.DevicePath() + ")";
 }
 
-struct Message {
-  std::string text;
-  std::string caption;
-};
-
 }  // namespace
 
 TSerialIo::TSerialIo(TAcquisitionState& state, TChannelComputation& computation,
@@ -96,7 +91,7 @@ void TSerialIo::ReportLater(std::string text, std::string caption) {
 
 bool TSerialIo::OpenOutputPort() {
   const TPortSettings cfg = PortSettings();
-  Message message;
+  std::optional<TPortOpenMessage> message;
   {
     std::lock_guard lock(outLock_);
     outPort_.Close();
@@ -105,17 +100,13 @@ bool TSerialIo::OpenOutputPort() {
     if (cfg.OutPort < 1) return true;
     outPort_.SetComNumber(cfg.OutPort);
     ApplyLine(outPort_, OutputLine(cfg));
-    switch (CheckAndOpen(outPort_)) {
-      case TPortOpen::Opened: outNumber_ = cfg.OutPort; return true;
-      case TPortOpen::NotFound: message = {kOutNotFound, kPortNotFoundCaption}; break;
-      case TPortOpen::InUse: message = {kOutInUse, kPortInUseCaption}; break;
-      case TPortOpen::Failed:
-        message = {OpenFailedText("serial output", cfg.OutPort, outPort_),
-                   kPortOpenFailedCaption};
-        break;
+    message = OpenOrMessage(outPort_, "serial output", cfg.OutPort, kOutNotFound, kOutInUse);
+    if (!message) {
+      outNumber_ = cfg.OutPort;
+      return true;
     }
   }
-  Show(message.text, message.caption);
+  Show(message->text, message->caption);
   return false;
 }
 
@@ -244,28 +235,22 @@ bool TSerialIo::OpenInputPort(int i) {
          kPortInUseCaption);
     return false;
   }
-  Message message;
+  std::optional<TPortOpenMessage> message;
   {
     std::lock_guard lock(inLock_);
     Input& in = *inputs_[static_cast<std::size_t>(i)];
     in.port.SetComNumber(cfg.Port);
     ApplyLine(in.port, InputLine(cfg));
-    switch (CheckAndOpen(in.port)) {
-      case TPortOpen::Opened:
-        in.openNumber = cfg.Port;
-        in.lineEnd = LineEndFor(cfg.TerminatorIndex);
-        in.delimiter = kDelimiterChars[cfg.DelimiterIndex];
-        in.buffer.Restart();
-        return true;
-      case TPortOpen::NotFound: message = {kInNotFound, kPortNotFoundCaption}; break;
-      case TPortOpen::InUse: message = {kInInUse, kPortInUseCaption}; break;
-      case TPortOpen::Failed:
-        message = {OpenFailedText("serial input " + number, cfg.Port, in.port),
-                   kPortOpenFailedCaption};
-        break;
+    message = OpenOrMessage(in.port, "serial input " + number, cfg.Port, kInNotFound, kInInUse);
+    if (!message) {
+      in.openNumber = cfg.Port;
+      in.lineEnd = LineEndFor(cfg.TerminatorIndex);
+      in.delimiter = kDelimiterChars[cfg.DelimiterIndex];
+      in.buffer.Restart();
+      return true;
     }
   }
-  Show(message.text, message.caption);
+  Show(message->text, message->caption);
   return false;
 }
 
