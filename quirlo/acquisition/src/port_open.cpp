@@ -7,6 +7,23 @@
 
 namespace quirlo::acquisition {
 
+namespace {
+
+// The device's owning group, for the permission advice ("" when unknown).
+std::string DeviceGroup(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return {};
+  group g{};
+  group* found = nullptr;
+  char buffer[4096];
+  if (::getgrgid_r(st.st_gid, &g, buffer, sizeof buffer, &found) != 0 || found == nullptr) {
+    return {};
+  }
+  return found->gr_name;
+}
+
+}  // namespace
+
 TPortOpen CheckAndOpen(SerialPort& port) {
   const std::string path = port.DevicePath();
   if (!SerialPort::ExistsPath(path)) return TPortOpen::NotFound;
@@ -26,18 +43,6 @@ std::optional<TPortOpenMessage> OpenOrMessage(SerialPort& port, const std::strin
     case TPortOpen::Failed: break;
   }
   return TPortOpenMessage{OpenFailedText(role, comNumber, port), kPortOpenFailedCaption};
-}
-
-std::string DeviceGroup(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  group g{};
-  group* found = nullptr;
-  char buffer[4096];
-  if (::getgrgid_r(st.st_gid, &g, buffer, sizeof buffer, &found) != 0 || found == nullptr) {
-    return {};
-  }
-  return found->gr_name;
 }
 
 std::string OpenFailedText(const std::string& role, int comNumber, const SerialPort& port) {

@@ -39,7 +39,4 @@ std::optional<TPortOpenMessage> OpenOrMessage(SerialPort& port, const std::strin
                                               int comNumber, const char* notFoundText,
                                               const char* inUseText);
 
-// The device's owning group, for the permission advice ("" when unknown).
-std::string DeviceGroup(const std::string& path);
-
 }  // namespace quirlo::acquisition
