@@ -11,10 +11,8 @@ namespace quirlo::acquisition {
 namespace {
 
 constexpr const char* kNotFoundText = "The data acquisition COM port could not be found.";
-constexpr const char* kNotFoundCaption = kPortNotFoundCaption;
 constexpr const char* kInUseText =
     "The data acquisition COM port is in use by another application.";
-constexpr const char* kInUseCaption = kPortInUseCaption;
 constexpr const char* kAppTitle = "QUIRLO";
 constexpr int kRateEverySteps = 5;  // the simulator's rate frame: every 100 ms
 
@@ -58,8 +56,7 @@ TMcb::~TMcb() {
 }
 
 void TMcb::OpenPort(int n) {
-  std::string text;
-  const char* caption = nullptr;
+  std::optional<TPortOpenMessage> message;
   {
     std::lock_guard lock(portLock_);
     if (port_.IsOpen() && openNumber_ == n) return;
@@ -67,17 +64,10 @@ void TMcb::OpenPort(int n) {
     openNumber_ = 0;
     port_.SetComNumber(n < 1 ? 0 : n);
     if (n < 1) return;  // "Off"
-    switch (CheckAndOpen(port_)) {
-      case TPortOpen::Opened: openNumber_ = n; break;
-      case TPortOpen::NotFound: text = kNotFoundText; caption = kNotFoundCaption; break;
-      case TPortOpen::InUse: text = kInUseText; caption = kInUseCaption; break;
-      case TPortOpen::Failed:
-        text = OpenFailedText("data acquisition", n, port_);
-        caption = kPortOpenFailedCaption;
-        break;
-    }
+    message = OpenOrMessage(port_, "data acquisition", n, kNotFoundText, kInUseText);
+    if (!message) openNumber_ = n;
   }
-  if (caption != nullptr) ui_.MessageBox(text, caption, MsgIcon::Error, MsgButtons::Ok);
+  if (message) ui_.MessageBox(message->text, message->caption, MsgIcon::Error, MsgButtons::Ok);
 }
 
 void TMcb::ClosePort() {

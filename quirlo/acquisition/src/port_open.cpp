@@ -7,15 +7,9 @@
 
 namespace quirlo::acquisition {
 
-TPortOpen CheckAndOpen(SerialPort& port) {
-  const std::string path = port.DevicePath();
-  if (!SerialPort::ExistsPath(path)) return TPortOpen::NotFound;
-  if (SerialPort::InUsePath(path)) return TPortOpen::InUse;
-  if (port.Open()) return TPortOpen::Opened;
-  // Taken by someone between the check and the open: that is still "in use".
-  return port.LastErrorCode() == EBUSY ? TPortOpen::InUse : TPortOpen::Failed;
-}
+namespace {
 
+// The device's owning group, for the permission advice ("" when unknown).
 std::string DeviceGroup(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return {};
@@ -26,6 +20,29 @@ std::string DeviceGroup(const std::string& path) {
     return {};
   }
   return found->gr_name;
+}
+
+}  // namespace
+
+TPortOpen CheckAndOpen(SerialPort& port) {
+  const std::string path = port.DevicePath();
+  if (!SerialPort::ExistsPath(path)) return TPortOpen::NotFound;
+  if (SerialPort::InUsePath(path)) return TPortOpen::InUse;
+  if (port.Open()) return TPortOpen::Opened;
+  // Taken by someone between the check and the open: that is still "in use".
+  return port.LastErrorCode() == EBUSY ? TPortOpen::InUse : TPortOpen::Failed;
+}
+
+std::optional<TPortOpenMessage> OpenOrMessage(SerialPort& port, const std::string& role,
+                                              int comNumber, const char* notFoundText,
+                                              const char* inUseText) {
+  switch (CheckAndOpen(port)) {
+    case TPortOpen::Opened: return std::nullopt;
+    case TPortOpen::NotFound: return TPortOpenMessage{notFoundText, kPortNotFoundCaption};
+    case TPortOpen::InUse: return TPortOpenMessage{inUseText, kPortInUseCaption};
+    case TPortOpen::Failed: break;
+  }
+  return TPortOpenMessage{OpenFailedText(role, comNumber, port), kPortOpenFailedCaption};
 }
 
 std::string OpenFailedText(const std::string& role, int comNumber, const SerialPort& port) {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "quirlo/acquisition/port_open.h"
+#include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::acquisition {
 
@@ -19,11 +20,6 @@ bool IsInput(int i) { return i >= 0 && i < kSerialInputs; }
 std::string PortName(int com, const SerialPort& port) {
   return "(COM" + std::to_string(com) + ", " + port.DevicePath() + ")";
 }
-
-struct Message {
-  std::string text;
-  std::string caption;
-};
 
 }  // namespace
 
@@ -95,7 +91,7 @@ void TSerialIo::ReportLater(std::string text, std::string caption) {
 
 bool TSerialIo::OpenOutputPort() {
   const TPortSettings cfg = PortSettings();
-  Message message;
+  std::optional<TPortOpenMessage> message;
   {
     std::lock_guard lock(outLock_);
     outPort_.Close();
@@ -104,17 +100,13 @@ bool TSerialIo::OpenOutputPort() {
     if (cfg.OutPort < 1) return true;
     outPort_.SetComNumber(cfg.OutPort);
     ApplyLine(outPort_, OutputLine(cfg));
-    switch (CheckAndOpen(outPort_)) {
-      case TPortOpen::Opened: outNumber_ = cfg.OutPort; return true;
-      case TPortOpen::NotFound: message = {kOutNotFound, kPortNotFoundCaption}; break;
-      case TPortOpen::InUse: message = {kOutInUse, kPortInUseCaption}; break;
-      case TPortOpen::Failed:
-        message = {OpenFailedText("serial output", cfg.OutPort, outPort_),
-                   kPortOpenFailedCaption};
-        break;
+    message = OpenOrMessage(outPort_, "serial output", cfg.OutPort, kOutNotFound, kOutInUse);
+    if (!message) {
+      outNumber_ = cfg.OutPort;
+      return true;
     }
   }
-  Show(message.text, message.caption);
+  Show(message->text, message->caption);
   return false;
 }
 
@@ -134,6 +126,9 @@ void TSerialIo::SendOutputLine() {
   const TRunFlags& flags = state_.RunFlags;
   const bool replay = flags.ReplayActive.load();
   if (replay && flags.ReplayComplete.load()) return;  // a replay has ended: silence
+  // The timer runs whether or not a port is set ("Off" by default): without one, the tick
+  // builds no line (no snapshot, no clock, no formatting).
+  if (!OutputPortOpen()) return;
   const TSerialOutCfg cfg = OutputCfg();
   const int n = SelectionLength(cfg);
   if (n == 0) return;
@@ -142,7 +137,7 @@ void TSerialIo::SendOutputLine() {
   const std::string timeText =
       !hasTime ? std::string() : replay ? TimeOfDayText(state_.ReplayTime.load()) : CurrentTimeText();
   const std::string line = BuildOutputLine(cfg, state_.ChannelValue.Snapshot(), timeText,
-                                           decimalSeparator_.load());
+                                           LocaleDecimalSeparator());
 
   std::string lost;
   {
@@ -240,28 +235,22 @@ bool TSerialIo::OpenInputPort(int i) {
          kPortInUseCaption);
     return false;
   }
-  Message message;
+  std::optional<TPortOpenMessage> message;
   {
     std::lock_guard lock(inLock_);
     Input& in = *inputs_[static_cast<std::size_t>(i)];
     in.port.SetComNumber(cfg.Port);
     ApplyLine(in.port, InputLine(cfg));
-    switch (CheckAndOpen(in.port)) {
-      case TPortOpen::Opened:
-        in.openNumber = cfg.Port;
-        in.lineEnd = LineEndFor(cfg.TerminatorIndex);
-        in.delimiter = kDelimiterChars[cfg.DelimiterIndex];
-        in.buffer.Restart();
-        return true;
-      case TPortOpen::NotFound: message = {kInNotFound, kPortNotFoundCaption}; break;
-      case TPortOpen::InUse: message = {kInInUse, kPortInUseCaption}; break;
-      case TPortOpen::Failed:
-        message = {OpenFailedText("serial input " + number, cfg.Port, in.port),
-                   kPortOpenFailedCaption};
-        break;
+    message = OpenOrMessage(in.port, "serial input " + number, cfg.Port, kInNotFound, kInInUse);
+    if (!message) {
+      in.openNumber = cfg.Port;
+      in.lineEnd = LineEndFor(cfg.TerminatorIndex);
+      in.delimiter = kDelimiterChars[cfg.DelimiterIndex];
+      in.buffer.Restart();
+      return true;
     }
   }
-  Show(message.text, message.caption);
+  Show(message->text, message->caption);
   return false;
 }
 

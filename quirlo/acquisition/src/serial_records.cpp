@@ -134,19 +134,19 @@ bool SaveSerialInSet(TSaver& saver, const TSerialInSet& set) {
   return saver.Save(kSerialInFolder, kSerialInFile, set);
 }
 
-TLineSettings OutputLine(const TPortSettings& r) {
-  TPortSettings s = r;
+namespace {
+// The output's and the inputs' records name their line settings alike; `s` is a copy, so
+// it can be put in range here.
+template <class Record>
+TLineSettings LineOf(Record s) {
   Sanitize(s);
   return {kBaudRates[s.BaudIndex], s.DataBitsIndex + kDataBitsBase,
           s.StopBitsIndex + kStopBitsBase, static_cast<Parity>(s.ParityIndex)};
 }
+}  // namespace
 
-TLineSettings InputLine(const TSerialInCfg& r) {
-  TSerialInCfg s = r;
-  Sanitize(s);
-  return {kBaudRates[s.BaudIndex], s.DataBitsIndex + kDataBitsBase,
-          s.StopBitsIndex + kStopBitsBase, static_cast<Parity>(s.ParityIndex)};
-}
+TLineSettings OutputLine(const TPortSettings& r) { return LineOf(r); }
+TLineSettings InputLine(const TSerialInCfg& r) { return LineOf(r); }
 
 bool ApplyLine(SerialPort& port, const TLineSettings& line) {
   return port.SetBaud(line.baud) && port.SetDataBits(line.dataBits) &&

@@ -21,11 +21,13 @@ bool IsBlank(char c) {
 bool LeadingNumber(std::string_view field, double& value) {
   std::size_t p = 0;
   while (p < field.size() && IsBlank(field[p])) ++p;
-  if (p < field.size() && field[p] == '+') ++p;
+  // One sign at most: from_chars takes no '+', so it is skipped here, and "+-5" is no number.
+  const bool plus = p < field.size() && field[p] == '+';
+  if (plus) ++p;
   const char* first = field.data() + p;
   const char* last = field.data() + field.size();
   if (first == last || !(std::isdigit(static_cast<unsigned char>(*first)) || *first == '.' ||
-                         *first == '-')) {
+                         (*first == '-' && !plus))) {
     return false;
   }
   double v = 0.0;

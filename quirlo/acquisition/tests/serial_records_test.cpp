@@ -62,6 +62,11 @@ TEST(qcore_SerialRecords, ValuesOutsideTheTablesAreMadeHarmless) {
   std::string garbage(3280, '\xff');
   garbage[0] = 40;  // port 40 does not exist: Off
   garbage[1] = garbage[2] = garbage[3] = 0;
+  // Input 2's head, in the part of it the file holds, would pass as valid on its own:
+  // COM7 and 6 data bits.
+  garbage[410] = 7;
+  garbage[411] = garbage[412] = garbage[413] = 0;
+  garbage[415] = 1;
   const auto write = [&](const char* folder, const char* file, std::size_t size) {
     std::filesystem::create_directories(home.path() / folder);
     std::ofstream(home.path() / folder / file, std::ios::binary).write(garbage.data(), size);

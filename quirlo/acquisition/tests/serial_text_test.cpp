@@ -84,6 +84,7 @@ TEST(qcore_SerialText, ParsesLines) {
       /*6*/ {"nan,inf,-,0x10\n", ',', 4, true, {0, 0, 0, 0}},  // "0x10" reads its 0
       /*7*/ {"\r\n", ',', 0, false, {}},
       /*8*/ {"\n1\t2\r", '\t', 2, true, {1, 2}},  // LF CR: the leading LF is a blank
+      /*9*/ {"+-5,+.5\n", ',', 2, true, {0, 0.5}},  // one sign at most
   };
   for (std::size_t i = 0; i < std::size(rows); ++i) {
     Values v{};

@@ -88,9 +88,9 @@ bool SetLineKey(const Line& line, const std::string& key, const std::string& val
     *line.stopBits = static_cast<int>(args.Integer(value, "stop-bits", 1, 2)) - kStopBitsBase;
   } else if (key == "parity") {
     *line.parity = IndexOfName(kParityNames, value, key);
-  } else if (key == "delimiter" && line.delimiter) {
+  } else if (key == "delimiter") {
     *line.delimiter = IndexOfName(kDelimiterNames, value, key);
-  } else if (key == "terminator" && line.terminator) {
+  } else if (key == "terminator") {
     *line.terminator = IndexOfName(kTerminatorNames, value, key);
   } else {
     return false;

@@ -69,16 +69,20 @@ void Instrument::Flush() { pending_.Flush(fd_); }
 
 void Instrument::Receive() {
   char buf[4096];
+  bool received = false;
   for (;;) {
     const ssize_t r = ::read(fd_, buf, sizeof buf);
     if (r > 0) {
       stats_.bytesReceived += static_cast<uint64_t>(r);
+      received = true;
       if (listen_.is_open()) listen_.write(buf, r);
     } else if (!(r < 0 && errno == EINTR)) {
       break;
     }
   }
-  if (listen_.is_open()) listen_.flush();
+  // Flushed as it arrives, so the file can be read while the instrument runs; a step that
+  // received nothing has nothing to flush.
+  if (received && listen_.is_open()) listen_.flush();
 }
 
 void Instrument::Run(const std::atomic<bool>& stop,

@@ -7,6 +7,7 @@
 // access.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "quirlo/platform/serial_port.h"
@@ -27,7 +28,15 @@ inline constexpr const char* kPortLostCaption = "Error - Port Lost";
 // permission problem, the way to get access. `role` is e.g. "data acquisition".
 std::string OpenFailedText(const std::string& role, int comNumber, const SerialPort& port);
 
-// The device's owning group, for the permission advice ("" when unknown).
-std::string DeviceGroup(const std::string& path);
+// A failed open as every caller reports it: its own fixed texts for a missing and for a
+// busy port, OpenFailedText for any other failure.
+struct TPortOpenMessage {
+  std::string text;
+  std::string caption;
+};
+// CheckAndOpen; nothing when the port opened, else the message to show.
+std::optional<TPortOpenMessage> OpenOrMessage(SerialPort& port, const std::string& role,
+                                              int comNumber, const char* notFoundText,
+                                              const char* inUseText);
 
 }  // namespace quirlo::acquisition

@@ -27,7 +27,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -40,7 +39,6 @@
 #include "quirlo/acquisition/serial_records.h"
 #include "quirlo/acquisition/serial_text.h"
 #include "quirlo/platform/dispatcher.h"
-#include "quirlo/platform/locale_numbers.h"
 #include "quirlo/platform/periodic_timer.h"
 #include "quirlo/platform/serial_port.h"
 #include "quirlo/platform/ui_service.h"
@@ -94,7 +92,6 @@ class TSerialIo {
   // The output timer: runs at the record's rate until StopOutput.
   void StartOutput();
   void StopOutput();
-  bool OutputRunning() const { return outTimer_.IsRunning(); }
   void SetOutputInterval(std::chrono::milliseconds interval);  // fast replays
   void RestoreOutputInterval();                                 // back to the rate
   std::chrono::milliseconds CurrentOutputInterval() const;
@@ -104,10 +101,6 @@ class TSerialIo {
 
   TSerialInCounters InputCounters(int i) const;
   TSerialOutCounters OutputCounters() const;
-
-  // The locale's decimal separator for the output's numbers (the environment's by default);
-  // where it equals the output delimiter, '.' is written instead.
-  void SetDecimalSeparator(char separator) { decimalSeparator_.store(separator); }
 
  private:
   struct Input {
@@ -145,7 +138,6 @@ class TSerialIo {
   mutable std::mutex inLock_;
   std::array<std::unique_ptr<Input>, kSerialInputs> inputs_;
 
-  std::atomic<char> decimalSeparator_{LocaleDecimalSeparator()};
   std::mutex timerLock_;  // Start/Stop of outTimer_ from the user interface
   PeriodicTimer outTimer_;
 };
