@@ -25,11 +25,6 @@ const QColor kGrid(214, 214, 214);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-template <class Container>
-double KeyOf(const Container& data, int index) {
-  return (data.constBegin() + index)->key;
-}
-
 }  // namespace
 
 // The bottom axis's labels: time of day of a date-time in days, "h:nn:ss" or "h:nn:ss.zzz",
