@@ -517,9 +517,12 @@ void TChartFrame::FitValueAxes() {
     QCPAxis* axis = axes_[std::size_t(a)];
     const TAxisCfg& c = look_.Axes[a];
     const bool log = c.Logarithmic != 0;
+    const bool automatic = c.AutoMin || c.AutoMax;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (int s = 0; s < kChartSeriesCount; ++s) {
+    // The values are read only for an automatic end: fixed ends come from the record, and
+    // this runs before every drawing, over every point of every shown series.
+    for (int s = 0; automatic && s < kChartSeriesCount; ++s) {
       if (!look_.Series[s].Active || SeriesPlottable(s)->valueAxis() != axis) continue;
       const auto scan = [&](const auto& data) {
         for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
@@ -543,9 +546,10 @@ void TChartFrame::FitValueAxes() {
       hi += 0.5;
     }
     // The ends get 1 % of the plot's height (at least 3 pixels) of room.
-    if (c.AutoMin || c.AutoMax) {
+    if (automatic) {
       const int height = std::max(rect_->height(), 20);
-      const double pad = std::max(3.0, 0.01 * height) / (height - 2 * std::max(3.0, 0.01 * height));
+      const double room = std::max(3.0, 0.01 * height);
+      const double pad = room / (height - 2 * room);
       if (log) {
         const double f = std::pow(hi / lo, pad);
         if (c.AutoMin) lo /= f;
