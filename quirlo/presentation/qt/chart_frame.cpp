@@ -32,12 +32,20 @@ QString Q(const std::string& s) { return QString::fromStdString(s); }
 class TTimeTicker : public QCPAxisTicker {
  public:
   explicit TTimeTicker(const QCPAxis* axis) : axis_(axis) {}
-  void SetMilliseconds(bool on) { ms_ = on; }
+  void SetMilliseconds(bool on) {
+    ms_ = on;
+    label_ = 0;
+  }
 
  protected:
   double getTickStep(const QCPRange& range) override {
-    const QFontMetrics fm(axis_->tickLabelFont());
-    const int label = fm.horizontalAdvance(ms_ ? "00:00:00.000" : "00:00:00") + 20;
+    // Runs on every drawing: the label's width is measured again only when its font or
+    // format changed.
+    if (label_ == 0 || axis_->tickLabelFont() != labelFont_) {
+      labelFont_ = axis_->tickLabelFont();
+      label_ = QFontMetrics(labelFont_).horizontalAdvance(ms_ ? "00:00:00.000" : "00:00:00") + 20;
+    }
+    const int label = label_;
     const int pixels = axis_->axisRect() ? std::max(axis_->axisRect()->width(), 1) : 400;
     const double places = std::max(1, pixels / label);
     const double seconds = range.size() * 86400.0 / places;
@@ -67,6 +75,8 @@ class TTimeTicker : public QCPAxisTicker {
  private:
   const QCPAxis* axis_;
   bool ms_ = false;
+  QFont labelFont_;
+  int label_ = 0;  // a tick label's width and the least gap, pixels; 0: not measured
 };
 
 TChartFrame::TChartFrame(GRAPH_CFG& cfg, const acquisition::TAcquisitionState& state,
