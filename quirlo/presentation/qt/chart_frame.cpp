@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <qcustomplot.h>
 
 #include "quirlo/presentation/qt/chart_style.h"
@@ -328,8 +329,20 @@ void TChartFrame::RemoveOldest(int series, int n) {
     return;
   }
   const double keep = KeyAt(series, n);
-  if (graphData_[i]) graphData_[i]->removeBefore(keep);
-  else barsData_[i]->removeBefore(keep);
+  if (KeyAt(series, n - 1) < keep) {
+    if (graphData_[i]) graphData_[i]->removeBefore(keep);
+    else barsData_[i]->removeBefore(keep);
+    return;
+  }
+  // Points stamped alike across the cut (samples taken while a replay's time stands still):
+  // removal by key would keep them all and the series would grow without end, so the points
+  // that stay are set again.
+  const auto keepNewest = [n](auto& data) {
+    using Point = std::decay_t<decltype(*data.constBegin())>;
+    data.set(QVector<Point>(data.constBegin() + n, data.constEnd()), true);
+  };
+  if (graphData_[i]) keepNewest(*graphData_[i]);
+  else keepNewest(*barsData_[i]);
 }
 
 void TChartFrame::SetPoints(int series, const std::vector<double>& keys,

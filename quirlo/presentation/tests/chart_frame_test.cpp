@@ -160,6 +160,20 @@ TEST(ChartFrameTest, ValueAxisEndsFollowTheDataOrTheRecord) {
   }
 }
 
+// Samples stamped alike (a replay standing still) still scroll out of a full window: the
+// series keeps `Points` samples.
+TEST(ChartFrameTest, AFullWindowOfEqualStampsDropsTheOldest) {
+  FrameFixture f;
+  f.cfg.Points = 10;
+  f.cfg.Series[1].Type = kTypeBar;  // bars keep their points in a container of their own
+  f.frame.ApplySettings();
+  f.Ticks(5, 100);
+  f.Ticks(30, 0);
+  for (int s = 0; s < kChartSeriesCount; ++s) {
+    EXPECT_EQ(f.frame.SeriesPlottable(s)->interface1D()->dataCount(), 10) << "series " << s;
+  }
+}
+
 TEST(ChartFrameTest, TagsDrawAndFillTheList) {
   FrameFixture f;
   f.Ticks(5, 100);
