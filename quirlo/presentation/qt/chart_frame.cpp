@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <type_traits>
 #include <qcustomplot.h>
 
 #include "quirlo/presentation/qt/chart_style.h"
@@ -25,11 +26,6 @@ const QColor kGrid(214, 214, 214);
 
 QString Q(const std::string& s) { return QString::fromStdString(s); }
 
-template <class Container>
-double KeyOf(const Container& data, int index) {
-  return (data.constBegin() + index)->key;
-}
-
 }  // namespace
 
 // The bottom axis's labels: time of day of a date-time in days, "h:nn:ss" or "h:nn:ss.zzz",
@@ -37,12 +33,20 @@ double KeyOf(const Container& data, int index) {
 class TTimeTicker : public QCPAxisTicker {
  public:
   explicit TTimeTicker(const QCPAxis* axis) : axis_(axis) {}
-  void SetMilliseconds(bool on) { ms_ = on; }
+  void SetMilliseconds(bool on) {
+    ms_ = on;
+    label_ = 0;
+  }
 
  protected:
   double getTickStep(const QCPRange& range) override {
-    const QFontMetrics fm(axis_->tickLabelFont());
-    const int label = fm.horizontalAdvance(ms_ ? "00:00:00.000" : "00:00:00") + 20;
+    // Runs on every drawing: the label's width is measured again only when its font or
+    // format changed.
+    if (label_ == 0 || axis_->tickLabelFont() != labelFont_) {
+      labelFont_ = axis_->tickLabelFont();
+      label_ = QFontMetrics(labelFont_).horizontalAdvance(ms_ ? "00:00:00.000" : "00:00:00") + 20;
+    }
+    const int label = label_;
     const int pixels = axis_->axisRect() ? std::max(axis_->axisRect()->width(), 1) : 400;
     const double places = std::max(1, pixels / label);
     const double seconds = range.size() * 86400.0 / places;
@@ -72,6 +76,8 @@ class TTimeTicker : public QCPAxisTicker {
  private:
   const QCPAxis* axis_;
   bool ms_ = false;
+  QFont labelFont_;
+  int label_ = 0;  // a tick label's width and the least gap, pixels; 0: not measured
 };
 
 TChartFrame::TChartFrame(GRAPH_CFG& cfg, const acquisition::TAcquisitionState& state,
@@ -323,8 +329,20 @@ void TChartFrame::RemoveOldest(int series, int n) {
     return;
   }
   const double keep = KeyAt(series, n);
-  if (graphData_[i]) graphData_[i]->removeBefore(keep);
-  else barsData_[i]->removeBefore(keep);
+  if (KeyAt(series, n - 1) < keep) {
+    if (graphData_[i]) graphData_[i]->removeBefore(keep);
+    else barsData_[i]->removeBefore(keep);
+    return;
+  }
+  // Points stamped alike across the cut (samples taken while a replay's time stands still):
+  // removal by key would keep them all and the series would grow without end, so the points
+  // that stay are set again.
+  const auto keepNewest = [n](auto& data) {
+    using Point = std::decay_t<decltype(*data.constBegin())>;
+    data.set(QVector<Point>(data.constBegin() + n, data.constEnd()), true);
+  };
+  if (graphData_[i]) keepNewest(*graphData_[i]);
+  else keepNewest(*barsData_[i]);
 }
 
 void TChartFrame::SetPoints(int series, const std::vector<double>& keys,
@@ -522,9 +540,12 @@ void TChartFrame::FitValueAxes() {
     QCPAxis* axis = axes_[std::size_t(a)];
     const TAxisCfg& c = look_.Axes[a];
     const bool log = c.Logarithmic != 0;
+    const bool automatic = c.AutoMin || c.AutoMax;
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (int s = 0; s < kChartSeriesCount; ++s) {
+    // The values are read only for an automatic end: fixed ends come from the record, and
+    // this runs before every drawing, over every point of every shown series.
+    for (int s = 0; automatic && s < kChartSeriesCount; ++s) {
       if (!look_.Series[s].Active || SeriesPlottable(s)->valueAxis() != axis) continue;
       const auto scan = [&](const auto& data) {
         for (auto it = data.constBegin(); it != data.constEnd(); ++it) {
@@ -548,9 +569,10 @@ void TChartFrame::FitValueAxes() {
       hi += 0.5;
     }
     // The ends get 1 % of the plot's height (at least 3 pixels) of room.
-    if (c.AutoMin || c.AutoMax) {
+    if (automatic) {
       const int height = std::max(rect_->height(), 20);
-      const double pad = std::max(3.0, 0.01 * height) / (height - 2 * std::max(3.0, 0.01 * height));
+      const double room = std::max(3.0, 0.01 * height);
+      const double pad = room / (height - 2 * room);
       if (log) {
         const double f = std::pow(hi / lo, pad);
         if (c.AutoMin) lo /= f;

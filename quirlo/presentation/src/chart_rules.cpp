@@ -10,11 +10,10 @@ namespace quirlo::presentation {
 
 namespace {
 
-constexpr int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-
 constexpr int32_t kTagPalette[10] = {
-    Rgb(0, 0, 255),   Rgb(128, 0, 0),   Rgb(0, 128, 0),   Rgb(0, 0, 128), Rgb(128, 128, 0),
-    Rgb(128, 0, 128), Rgb(0, 128, 128), Rgb(255, 0, 0),   Rgb(0, 255, 0), Rgb(255, 0, 255),
+    CfgRgb(0, 0, 255),   CfgRgb(128, 0, 0),   CfgRgb(0, 128, 0), CfgRgb(0, 0, 128),
+    CfgRgb(128, 128, 0), CfgRgb(128, 0, 128), CfgRgb(0, 128, 128), CfgRgb(255, 0, 0),
+    CfgRgb(0, 255, 0),   CfgRgb(255, 0, 255),
 };
 
 // Which series types use a field of the series block.

@@ -9,8 +9,6 @@ namespace quirlo::presentation {
 
 namespace {
 
-constexpr int32_t Rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
-
 constexpr const char* kAxisTitles[kChartAxisCount] = {"Y-Axis 1", "Y-Axis 2", "Y-Axis",
                                                       "Y-Axis 4", "X-Axis"};
 
@@ -18,13 +16,13 @@ constexpr const char* kAxisTitles[kChartAxisCount] = {"Y-Axis 1", "Y-Axis 2", "Y
 
 int32_t DefaultTraceColor(int index) {
   switch (index) {
-    case 0: return Rgb(255, 0, 0);      // red: no other trace uses it
-    case 1: return Rgb(0, 0, 255);      // blue
-    case 2: return Rgb(0, 128, 0);      // green: no other trace uses it
-    case 3: return Rgb(128, 0, 128);    // purple
-    case 4: return Rgb(128, 128, 0);    // olive
-    case 5: return Rgb(255, 128, 0);    // orange
-    default: return Rgb(128, 0, 0);     // maroon
+    case 0: return CfgRgb(255, 0, 0);    // red: no other trace uses it
+    case 1: return CfgRgb(0, 0, 255);    // blue
+    case 2: return CfgRgb(0, 128, 0);    // green: no other trace uses it
+    case 3: return CfgRgb(128, 0, 128);  // purple
+    case 4: return CfgRgb(128, 128, 0);  // olive
+    case 5: return CfgRgb(255, 128, 0);  // orange
+    default: return CfgRgb(128, 0, 0);   // maroon
   }
 }
 

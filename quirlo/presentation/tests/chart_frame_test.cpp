@@ -10,6 +10,7 @@
 #include <QTest>
 #include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -117,6 +118,60 @@ TEST(ChartFrameTest, TraceGrowsAndValueMarksFollowTheNewestPoint) {
   ASSERT_NE(bars, nullptr);
   EXPECT_EQ(bars->dataCount(), 30);
   EXPECT_EQ(f.frame.Plot()->plottableCount(), kChartSeriesCount);
+}
+
+// The left axis before each drawing: an automatic end takes trace 1's extreme with a little
+// room, a fixed end the record's value.
+TEST(ChartFrameTest, ValueAxisEndsFollowTheDataOrTheRecord) {
+  struct Case {
+    uint8_t autoMin, autoMax;
+  };
+  for (const Case c : {Case{1, 1}, Case{0, 0}, Case{1, 0}, Case{0, 1}}) {
+    SCOPED_TRACE(::testing::Message()
+                 << "auto min " << int(c.autoMin) << ", auto max " << int(c.autoMax));
+    FrameFixture f;
+    TAxisCfg& axis = f.cfg.Axes[kAxisLeft];
+    axis.AutoMin = c.autoMin;
+    axis.AutoMax = c.autoMax;
+    axis.Min = -50.0;
+    axis.Max = 50.0;
+    f.frame.ApplySettings();
+    f.Ticks(30, 100);
+    const auto* data = static_cast<QCPGraph*>(f.frame.SeriesPlottable(0))->data().data();
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (auto it = data->constBegin(); it != data->constEnd(); ++it) {
+      lo = std::min(lo, it->value);
+      hi = std::max(hi, it->value);
+    }
+    ASSERT_LT(lo, hi);
+    const QCPRange r = f.frame.Axis(kAxisLeft)->range();
+    if (c.autoMin) {
+      EXPECT_LT(r.lower, lo);
+      EXPECT_GT(r.lower, lo - 0.05 * (r.upper - lo));
+    } else {
+      EXPECT_DOUBLE_EQ(r.lower, -50.0);
+    }
+    if (c.autoMax) {
+      EXPECT_GT(r.upper, hi);
+      EXPECT_LT(r.upper, hi + 0.05 * (hi - r.lower));
+    } else {
+      EXPECT_DOUBLE_EQ(r.upper, 50.0);
+    }
+  }
+}
+
+// Samples stamped alike (a replay standing still) still scroll out of a full window: the
+// series keeps `Points` samples.
+TEST(ChartFrameTest, AFullWindowOfEqualStampsDropsTheOldest) {
+  FrameFixture f;
+  f.cfg.Points = 10;
+  f.cfg.Series[1].Type = kTypeBar;  // bars keep their points in a container of their own
+  f.frame.ApplySettings();
+  f.Ticks(5, 100);
+  f.Ticks(30, 0);
+  for (int s = 0; s < kChartSeriesCount; ++s) {
+    EXPECT_EQ(f.frame.SeriesPlottable(s)->interface1D()->dataCount(), 10) << "series " << s;
+  }
 }
 
 TEST(ChartFrameTest, TagsDrawAndFillTheList) {

@@ -163,9 +163,7 @@ class TChartLogic {
   void FitTimeAxis();    // [first, first + window], or [first, last] in "Show all data"
   double WindowDays() const;
 
-  const GRAPH_CFG& Look() const { return look_; }
   GRAPH_CFG& Record() { return cfg_; }
-  bool MillisecondFormat() const { return msFormat_; }
   int Collected() const { return collected_; }
   // The look after an outside change (the chart editor): the layout is worked out again.
   void LookChanged();

@@ -32,6 +32,9 @@ inline constexpr const char* kChartFile = "chartcfg.txt";
 inline constexpr const char* kTimeFormat = "h:nn:ss";
 inline constexpr const char* kTimeFormatMs = "h:nn:ss.zzz";
 
+// A colour as the record keeps it: 0x00BBGGRR.
+constexpr int32_t CfgRgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
+
 // Indices of the axis blocks in the record.
 enum TAxisIndex : int {
   kAxisExtra1 = 0,  // "1st Y-Axis", series axis code 0
