@@ -96,7 +96,6 @@ bool TRecordWriter::AddLine(const std::filesystem::path& file, std::string_view 
       batches_.back().text.reserve(2 * options_.flushChars);
     }
     Batch& batch = batches_.back();
-    if (batch.text.empty()) batch.oldest = std::chrono::steady_clock::now();
     batch.text.append(line);
     batch.text.append("\r\n");
     ++batch.lines;
@@ -128,8 +127,7 @@ void TRecordWriter::SetDatabase(std::shared_ptr<TRecordDatabase> database) {
 bool TRecordWriter::Flush() {
   std::unique_lock lock(mutex_);
   if (!thread_.joinable() || quit_) {
-    // No thread: write here, after a write in progress on another caller.
-    done_.wait(lock, [this] { return !writing_; });
+    // No thread: write here.
     WriteOnce(lock);
     return batches_.empty();
   }
@@ -207,8 +205,11 @@ void TRecordWriter::Loop() {
 }
 
 // Takes everything waiting, writes it without the lock, and puts back what failed in front
-// of what arrived meanwhile. Called with the lock held; returns with it held.
+// of what arrived meanwhile. Called with the lock held; returns with it held. A write in
+// progress on another thread (a Flush while the writer thread starts or ends) is waited for,
+// so that two writes never interleave their lines in a file.
 void TRecordWriter::WriteOnce(std::unique_lock<std::mutex>& lock) {
+  done_.wait(lock, [this] { return !writing_; });
   Work work;
   work.batches.swap(batches_);
   work.rows.swap(rows_);
