@@ -71,7 +71,11 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
       if (!next("--seconds")) return false;
       options.seconds = value;
     } else if (arg == "--port") {
-      if (!next("--port") || value > 255) return false;
+      if (!next("--port")) return false;
+      if (value > 255) {
+        std::cerr << "quirlo: --port needs a port number from 0 to 255\n" << kUsage;
+        return false;
+      }
       options.port = static_cast<int>(value);
     } else if (arg == "--simulator") {
       options.simulator = true;

@@ -121,6 +121,7 @@ TEST(qapp_Headless, SignalEndsWithNormalShutdown) {
 TEST(qapp_Headless, BadOptionsAreRefused) {
   EXPECT_EQ(RunHeadlessProgram({"--seconds"}).exitCode, 2);
   EXPECT_EQ(RunHeadlessProgram({"--port", "x"}).exitCode, 2);
+  EXPECT_EQ(RunHeadlessProgram({"--port", "256"}).exitCode, 2);
   EXPECT_EQ(RunHeadlessProgram({"--frobnicate"}).exitCode, 2);
 }
 

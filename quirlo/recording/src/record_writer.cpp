@@ -17,6 +17,17 @@ std::string ErrnoText(const char* what, const std::filesystem::path& file, int e
 
 }  // namespace
 
+int WriteAllAndSync(int fd, std::string_view text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return n < 0 ? errno : EIO;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::fdatasync(fd) != 0 ? errno : 0;
+}
+
 bool AppendLinesToFile(const std::filesystem::path& file, std::string_view text,
                        std::string* error) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
@@ -26,18 +37,7 @@ bool AppendLinesToFile(const std::filesystem::path& file, std::string_view text,
   }
   struct stat st {};
   const bool sized = ::fstat(fd, &st) == 0;
-  std::size_t done = 0;
-  int err = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      err = n < 0 ? errno : EIO;
-      break;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (err == 0 && ::fdatasync(fd) != 0) err = errno;
+  int err = WriteAllAndSync(fd, text);
   // Cut back a partial write: the file keeps whole lines, and the retry writes them all. (If
   // even that fails, the next Append of this file cuts the torn line.)
   if (err != 0 && sized) (void)::ftruncate(fd, st.st_size);
@@ -96,7 +96,6 @@ bool TRecordWriter::AddLine(const std::filesystem::path& file, std::string_view 
       batches_.back().text.reserve(2 * options_.flushChars);
     }
     Batch& batch = batches_.back();
-    if (batch.text.empty()) batch.oldest = std::chrono::steady_clock::now();
     batch.text.append(line);
     batch.text.append("\r\n");
     ++batch.lines;
@@ -128,8 +127,7 @@ void TRecordWriter::SetDatabase(std::shared_ptr<TRecordDatabase> database) {
 bool TRecordWriter::Flush() {
   std::unique_lock lock(mutex_);
   if (!thread_.joinable() || quit_) {
-    // No thread: write here, after a write in progress on another caller.
-    done_.wait(lock, [this] { return !writing_; });
+    // No thread: write here.
     WriteOnce(lock);
     return batches_.empty();
   }
@@ -207,8 +205,11 @@ void TRecordWriter::Loop() {
 }
 
 // Takes everything waiting, writes it without the lock, and puts back what failed in front
-// of what arrived meanwhile. Called with the lock held; returns with it held.
+// of what arrived meanwhile. Called with the lock held; returns with it held. A write in
+// progress on another thread (a Flush while the writer thread starts or ends) is waited for,
+// so that two writes never interleave their lines in a file.
 void TRecordWriter::WriteOnce(std::unique_lock<std::mutex>& lock) {
+  done_.wait(lock, [this] { return !writing_; });
   Work work;
   work.batches.swap(batches_);
   work.rows.swap(rows_);

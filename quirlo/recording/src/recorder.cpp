@@ -38,15 +38,7 @@ bool CreateWithHeader(const fs::path& file, const std::string& header, std::stri
     *error = ErrnoText("Cannot create", file, errno);
     return false;
   }
-  std::size_t done = 0;
-  int err = 0;
-  while (done < header.size() && err == 0) {
-    const ssize_t n = ::write(fd, header.data() + done, header.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) err = n < 0 ? errno : EIO;
-    else done += static_cast<std::size_t>(n);
-  }
-  if (err == 0 && ::fdatasync(fd) != 0) err = errno;
+  int err = WriteAllAndSync(fd, header);
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) *error = ErrnoText("Cannot write to", file, err);
   return err == 0;

@@ -67,7 +67,8 @@ TEST(qrec_RecorderCrash, KilledChildLeavesWholeRecentLines) {
     ASSERT_EQ(::read(fds[0], &ready, 1), 1);
     ::close(fds[0]);
     ASSERT_EQ(ready, '1');
-    const int delay = delayMs(random);
+    // The last round always runs long enough that lines must have reached the file.
+    const int delay = round == 2 ? 2200 : delayMs(random);
     std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     const long killedAt = MsOfDay(LocalClockNow());
     ASSERT_EQ(::kill(child, SIGKILL), 0);

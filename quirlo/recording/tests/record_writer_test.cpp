@@ -166,6 +166,52 @@ TEST(qrec_RecordWriter, LinesThatCannotBeWrittenAtTheEndAreReportedLost) {
       << messages[1];
 }
 
+// A Flush on the caller's thread before the writer thread starts, and the thread's first write,
+// must not run at once: the second write waits, and the lines stay in their order.
+TEST(qrec_RecordWriter, WritesOfTwoThreadsNeverOverlap) {
+  quirlo::testing::TempDir dir;
+  const auto file = dir.path() / "order.csv";
+  { std::ofstream(file) << ""; }
+  std::mutex gate;
+  std::condition_variable changed;
+  int inside = 0, mostInside = 0;
+  bool release = false;
+  TRecordWriter::Options options;
+  options.append = [&](const std::filesystem::path& p, std::string_view text, std::string* e) {
+    {
+      std::unique_lock lock(gate);
+      mostInside = std::max(mostInside, ++inside);
+      changed.notify_all();
+      changed.wait(lock, [&] { return release; });
+    }
+    const bool ok = AppendLinesToFile(p, text, e);
+    std::lock_guard lock(gate);
+    --inside;
+    return ok;
+  };
+  options.maxAge = 10ms;
+  TRecordWriter writer(options);
+  writer.AddLine(file, "first");
+  std::thread early([&] { writer.Flush(); });  // no thread yet: writes on this one
+  {
+    std::unique_lock lock(gate);
+    ASSERT_TRUE(changed.wait_for(lock, 4s, [&] { return inside == 1; }));
+  }
+  writer.Start();
+  writer.AddLine(file, "second");  // due for the thread after 10 ms
+  std::this_thread::sleep_for(200ms);
+  {
+    std::lock_guard lock(gate);
+    EXPECT_EQ(mostInside, 1);
+    release = true;
+  }
+  changed.notify_all();
+  early.join();
+  EXPECT_TRUE(writer.Flush());
+  writer.Stop();
+  EXPECT_EQ(FileLines(file), (std::vector<std::string>{"first", "second"}));
+}
+
 TEST(qrec_RecordWriter, ALoneLineIsWrittenWithinASecondOrSo) {
   quirlo::testing::TempDir dir;
   const auto file = dir.path() / "hourly.csv";

@@ -36,6 +36,10 @@
 
 namespace quirlo::recording {
 
+// Writes all of `text` to `fd` (again after an interrupted write) and syncs the data. 0, or
+// the error number of the step that failed.
+int WriteAllAndSync(int fd, std::string_view text);
+
 // Appends `text` (whole lines) to the existing file: open for append without create, one
 // write, fdatasync, close. On failure the file is left as it was and error says why.
 bool AppendLinesToFile(const std::filesystem::path& file, std::string_view text,
