@@ -9,13 +9,9 @@
 
 namespace quirlo::recording {
 
-namespace {
-
 std::string ErrnoText(const char* what, const std::filesystem::path& file, int err) {
   return std::string(what) + " " + file.string() + ": " + std::strerror(err);
 }
-
-}  // namespace
 
 int WriteAllAndSync(int fd, std::string_view text) {
   std::size_t done = 0;

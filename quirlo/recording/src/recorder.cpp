@@ -27,10 +27,6 @@ std::string SettingTime(const TClockTime& t) {
   return out;
 }
 
-std::string ErrnoText(const char* what, const fs::path& file, int err) {
-  return std::string(what) + " " + file.string() + ": " + std::strerror(err);
-}
-
 // Writes the header to a new (or emptied) file and syncs it.
 bool CreateWithHeader(const fs::path& file, const std::string& header, std::string* error) {
   const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);

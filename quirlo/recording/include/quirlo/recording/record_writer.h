@@ -36,6 +36,9 @@
 
 namespace quirlo::recording {
 
+// "<what> <file>: <reason of err>", the text of a failed file call for the user.
+std::string ErrnoText(const char* what, const std::filesystem::path& file, int err);
+
 // Writes all of `text` to `fd` (again after an interrupted write) and syncs the data. 0, or
 // the error number of the step that failed.
 int WriteAllAndSync(int fd, std::string_view text);
