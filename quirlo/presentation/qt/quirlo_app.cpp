@@ -274,11 +274,11 @@ void TQuirloApp::BuildSetupDiagram() {
     hub_->Logic().ShowTimers();
   });
   diagram.SetOpener(TSetupTarget::Recorder, [this](QWidget* caller) {
-    if (!recordTimerForm_ || !recorder_) return;
+    if (!recordTimerForm_) return;
     QObject::connect(
         recordTimerForm_.get(), &QDialog::finished, caller, [caller] { caller->show(); },
         Qt::SingleShotConnection);
-    recorder_->Recorder()->ShowIntervalDialog();
+    recordTimerForm_->ShowIntervalDialog();
   });
   diagram.SetOpener(TSetupTarget::SerialOutput, [this](QWidget* caller) {
     serialForms_->SerOutForm().ShowSerialOutput(caller);
