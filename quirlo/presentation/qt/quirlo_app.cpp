@@ -315,8 +315,12 @@ void TQuirloApp::Shutdown() {
   // The recorder writes its last lines and keeps its interval record; it no longer reports
   // to the hub, which goes next.
   if (recorder_) recorder_->Shutdown();
+  // The dialogs go with their logic; the interval logic holds the recorder by reference.
   delimiterForm_.reset();
+  delimiterLogic_.reset();
+  delimiterIni_.reset();
   recordTimerForm_.reset();
+  recordTimerLogic_.reset();
   if (hub_) {
     hub_->Logic().GetHooks().recorderName = {};
     hub_->Logic().GetHooks().recorderUnits = {};
