@@ -79,7 +79,7 @@ acquisition::TCoreOptions CoreOptions(const TQuirloApp::Options& options) {
 TQuirloApp::TQuirloApp(Dispatcher& dispatcher, UiService& ui, Options options)
     : dispatcher_(dispatcher),
       ui_(ui),
-      options_(options),
+      recorderLaunch_(options.recorder),
       splash_(ShowSplash()),
       link_(std::make_unique<TForwardingLink>()),
       core_(dispatcher, ui, CoreOptions(options)) {
@@ -153,7 +153,7 @@ void TQuirloApp::MakeRecorder(const std::function<void(const std::string&)>& spl
     if (recordTimerForm_) recordTimerForm_->ShowIntervalDialog();
   };
   recorder_ = std::make_unique<recording::TRecorderStation>(
-      core_.State(), core_.Saver(), dispatcher_, ui_, options_.recorder, core_.DataFolder(),
+      core_.State(), core_.Saver(), dispatcher_, ui_, recorderLaunch_, core_.DataFolder(),
       std::move(hooks));
   const std::shared_ptr<recording::TRecordBufferForm>& recorder = recorder_->Recorder();
   // Names and units broadcast while the core loads the table reach the file header.
