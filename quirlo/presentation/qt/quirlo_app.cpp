@@ -79,7 +79,7 @@ acquisition::TCoreOptions CoreOptions(const TQuirloApp::Options& options) {
 TQuirloApp::TQuirloApp(Dispatcher& dispatcher, UiService& ui, Options options)
     : dispatcher_(dispatcher),
       ui_(ui),
-      options_(options),
+      recorderLaunch_(options.recorder),
       splash_(ShowSplash()),
       link_(std::make_unique<TForwardingLink>()),
       core_(dispatcher, ui, CoreOptions(options)) {
@@ -153,7 +153,7 @@ void TQuirloApp::MakeRecorder(const std::function<void(const std::string&)>& spl
     if (recordTimerForm_) recordTimerForm_->ShowIntervalDialog();
   };
   recorder_ = std::make_unique<recording::TRecorderStation>(
-      core_.State(), core_.Saver(), dispatcher_, ui_, options_.recorder, core_.DataFolder(),
+      core_.State(), core_.Saver(), dispatcher_, ui_, recorderLaunch_, core_.DataFolder(),
       std::move(hooks));
   const std::shared_ptr<recording::TRecordBufferForm>& recorder = recorder_->Recorder();
   // Names and units broadcast while the core loads the table reach the file header.
@@ -274,11 +274,11 @@ void TQuirloApp::BuildSetupDiagram() {
     hub_->Logic().ShowTimers();
   });
   diagram.SetOpener(TSetupTarget::Recorder, [this](QWidget* caller) {
-    if (!recordTimerForm_ || !recorder_) return;
+    if (!recordTimerForm_) return;
     QObject::connect(
         recordTimerForm_.get(), &QDialog::finished, caller, [caller] { caller->show(); },
         Qt::SingleShotConnection);
-    recorder_->Recorder()->ShowIntervalDialog();
+    recordTimerForm_->ShowIntervalDialog();
   });
   diagram.SetOpener(TSetupTarget::SerialOutput, [this](QWidget* caller) {
     serialForms_->SerOutForm().ShowSerialOutput(caller);
@@ -315,8 +315,12 @@ void TQuirloApp::Shutdown() {
   // The recorder writes its last lines and keeps its interval record; it no longer reports
   // to the hub, which goes next.
   if (recorder_) recorder_->Shutdown();
+  // The dialogs go with their logic; the interval logic holds the recorder by reference.
   delimiterForm_.reset();
+  delimiterLogic_.reset();
+  delimiterIni_.reset();
   recordTimerForm_.reset();
+  recordTimerLogic_.reset();
   if (hub_) {
     hub_->Logic().GetHooks().recorderName = {};
     hub_->Logic().GetHooks().recorderUnits = {};

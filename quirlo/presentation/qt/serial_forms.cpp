@@ -271,6 +271,8 @@ TSerInForm::TSerInForm(qa::TSerialIo& serial, QWidget* parent)
   refresh_ = new QTimer(this);
   refresh_->setInterval(1000);
   connect(refresh_, &QTimer::timeout, this, [this] { RefreshCounters(); });
+  // However the dialog goes (OK, Escape, the window's close button), the counters stop.
+  connect(this, &QDialog::finished, refresh_, &QTimer::stop);
 }
 
 void TSerInForm::ShowChoices() {
@@ -314,7 +316,6 @@ void TSerInForm::LinkClick(int input) {
 void TSerInForm::OKClick() {
   ReadChoices();
   if (logic_.OkClick()) {
-    refresh_->stop();
     accept();
   } else {
     ShowChoices();

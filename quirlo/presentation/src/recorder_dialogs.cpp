@@ -23,12 +23,12 @@ TDelimiterLogic::TDelimiterLogic(acquisition::TSharedText& delimiter, TiniSettin
     : delimiter_(delimiter), ini_(ini), ui_(ui), decimalSeparator_(std::move(decimalSeparator)) {}
 
 void TDelimiterLogic::Load() {
-  const std::string stored = ini_.ReadString(acquisition::kMainSection, acquisition::kDelimiterKey, ",");
-  if (stored == ";") {
+  const std::string delimiter = acquisition::ReadDelimiter(ini_);
+  if (delimiter == ";") {
     choice_ = TDelimiterChoice::Semicolon;
-  } else if (stored == "T") {
+  } else if (delimiter == "\t") {
     choice_ = TDelimiterChoice::Tab;
-  } else if (stored == "|") {
+  } else if (delimiter == "|") {
     choice_ = TDelimiterChoice::Pipe;
   } else {
     choice_ = TDelimiterChoice::Comma;

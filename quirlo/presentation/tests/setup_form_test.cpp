@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <fstream>
 #include <map>
 
@@ -138,6 +139,20 @@ TEST_F(QguiSetupForm, TheOutputListsTheChannelNames) {
   app_->ChannelLogic().CommitName("Weight");
   EXPECT_EQ(available->item(4)->text(), "Weight");
   out.close();
+}
+
+// The serial input counters refresh only while the dialog is shown, however it closes.
+TEST_F(QguiSetupForm, TheInputCountersStopWhenTheDialogCloses) {
+  TSerInForm& in = app_->SerialForms()->SerInForm();
+  auto* refresh = in.findChild<QTimer*>();
+  ASSERT_NE(refresh, nullptr);
+  in.ShowSerialInput(nullptr);
+  EXPECT_TRUE(refresh->isActive());
+  in.close();
+  EXPECT_FALSE(refresh->isActive());
+  in.ShowSerialInput(nullptr);
+  in.reject();  // Escape
+  EXPECT_FALSE(refresh->isActive());
 }
 
 TEST_F(QguiSetupForm, DoubleClickOnSensorsTogglesTheBadPacketCount) {

@@ -94,7 +94,7 @@ class TQuirloApp {
 
   Dispatcher& dispatcher_;
   UiService& ui_;
-  Options options_;
+  recording::TRecorderLaunch recorderLaunch_;  // used when the recorder is made in Start
   std::unique_ptr<TSplashForm> splash_;
   std::unique_ptr<TForwardingLink> link_;
   acquisition::QuirloCore core_;

@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <memory>
 
-#include "quirlo/acquisition/mcb.h"
 #include "quirlo/presentation/serial_forms.h"
 
 class QComboBox;
