@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <qcustomplot.h>
 
+#include "chart_frame_pages.h"
 #include "quirlo/presentation/qt/chart_style.h"
 #include "quirlo/presentation/qt/drag_cursor.h"
 #include "quirlo/presentation/qt/note_list_box.h"
@@ -654,6 +655,7 @@ void TChartFrame::Repaint() {
 }
 
 void TChartFrame::BeforeReplot() {
+  if (pages_) pages_->FitBottomAxis();  // a print preview shows all points or one page
   FitValueAxes();
   UpdateValueMarks();
 }

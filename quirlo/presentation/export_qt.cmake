@@ -1,0 +1,17 @@
+# The exporter and the print preview (Qt PrintSupport), and the chart's page side; HTML
+# export draws the chart as SVG (Qt SVG).
+find_package(Qt6 REQUIRED COMPONENTS Svg PrintSupport)
+target_sources(quirlo_presentation PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/qt/chart_frame_pages.h
+  ${CMAKE_CURRENT_LIST_DIR}/qt/chart_frame_pages.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/include/quirlo/presentation/qt/exporter.h
+  ${CMAKE_CURRENT_LIST_DIR}/qt/exporter.cpp
+)
+target_link_libraries(quirlo_presentation PUBLIC Qt6::Svg Qt6::PrintSupport)
+
+if(BUILD_TESTING)
+  project_add_test(Qgui_export_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/qt_test_main.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/exporter_test.cpp
+    LIBS quirlo_presentation Qt6::Test)
+endif()
