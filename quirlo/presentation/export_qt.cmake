@@ -6,6 +6,8 @@ target_sources(quirlo_presentation PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/qt/chart_frame_pages.cpp
   ${CMAKE_CURRENT_LIST_DIR}/include/quirlo/presentation/qt/exporter.h
   ${CMAKE_CURRENT_LIST_DIR}/qt/exporter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/include/quirlo/presentation/qt/print_preview.h
+  ${CMAKE_CURRENT_LIST_DIR}/qt/print_preview.cpp
 )
 target_link_libraries(quirlo_presentation PUBLIC Qt6::Svg Qt6::PrintSupport)
 
@@ -13,5 +15,6 @@ if(BUILD_TESTING)
   project_add_test(Qgui_export_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/qt_test_main.cpp
       ${CMAKE_CURRENT_LIST_DIR}/tests/exporter_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/print_preview_test.cpp
     LIBS quirlo_presentation Qt6::Test)
 endif()

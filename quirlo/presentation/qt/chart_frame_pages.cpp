@@ -56,7 +56,7 @@ void TChartPages::SetFooter(bool visible, const std::string& text) {
   plot_.replot(QCustomPlot::rpQueuedReplot);
 }
 
-std::string TChartPages::FooterText() const {
+std::string TChartPages::Footer() const {
   return footer_ ? footer_->text().toStdString() : std::string();
 }
 
@@ -194,7 +194,7 @@ void TChartFrame::DrawInto(QPainter& painter, const QRectF& area) {
   painter.scale(area.width() / w, area.height() / h);
   painter.drawPicture(0, 0, picture);
   painter.restore();
-  plot_->replot(QCustomPlot::rpQueuedReplot);  // the screen at its own size again
+  plot_->replot(QCustomPlot::rpImmediateRefresh);  // laid out for the screen again
 }
 
 }  // namespace quirlo::presentation

@@ -29,13 +29,13 @@ class TChartPages final : public TPagedChart {
   int Page() const override { return page_; }
   void SetPage(int page) override;
   void SetFooter(bool visible, const std::string& text) override;
+  std::string Footer() const override;
   void BeginPreview() override;
   void EndPreview() override;
 
   // Before every drawing: while previewed, the bottom axis covers the shown page.
   void FitBottomAxis();
   bool Previewing() const { return previewing_; }
-  std::string FooterText() const;
 
  private:
   void ChartPageChange();

@@ -31,6 +31,7 @@ class FakePagedChart final : public TPagedChart {
     footerVisible = visible;
     footer = text;
   }
+  std::string Footer() const override { return footerVisible ? footer : ""; }
   void BeginPreview() override { previewing = true; }
   void EndPreview() override { previewing = false; }
   std::pair<double, double> Shown() const { return *PageKeyRange(keys, maxPerPage, page); }

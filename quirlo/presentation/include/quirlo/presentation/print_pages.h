@@ -59,6 +59,7 @@ class TPagedChart {
   virtual int Page() const = 0;
   virtual void SetPage(int page) = 0;  // repaints (ChartPageChange)
   virtual void SetFooter(bool visible, const std::string& text) = 0;
+  virtual std::string Footer() const = 0;  // empty while hidden
   // Takes the bottom axis over for the preview (all points, or the shown page) and gives it
   // back as it was.
   virtual void BeginPreview() = 0;
@@ -97,6 +98,8 @@ class TPreviewLogic {
   // Page by page with the footer; false at the first page that fails.
   bool Print(TPrintSink& sink);
   void Close();
+  // The chart went away while previewed: nothing to give back.
+  void Forget() { chart_ = nullptr; }
 
  private:
   TPagedChart* chart_ = nullptr;
