@@ -18,3 +18,11 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/tests/print_preview_test.cpp
     LIBS quirlo_presentation Qt6::Test)
 endif()
+
+# The whole program: Print and Export on the main chart.
+if(BUILD_TESTING)
+  project_add_test(Qgui_live_print_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/live_print_test.cpp
+      ${CMAKE_CURRENT_LIST_DIR}/tests/live_program.cpp
+    LIBS quirlo_presentation quirlo_boxemu_core Qt6::Test)
+endif()

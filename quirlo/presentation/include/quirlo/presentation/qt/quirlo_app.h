@@ -40,6 +40,8 @@ class TChannelSetupForm;
 class TChannelSetupLogic;
 class TComputationResets;
 class TDisplayBufferForm;
+class TExporter;
+class TPPreview;
 class TInputDialogSet;
 class TMainForm;
 class TMathEditorLogic;
@@ -83,6 +85,9 @@ class TQuirloApp {
   TSetupForm* SetupDiagram() const { return setupDiagram_.get(); }
   TSerialFormSet* SerialForms() const { return serialForms_.get(); }
   recording::TRecorderStation* Recorder() const { return recorder_.get(); }
+  // "Export..." and "Print..." of the charts.
+  TExporter* Exporter() const { return exporter_.get(); }
+  TPPreview* Preview() const { return preview_.get(); }
 
  private:
   class TForwardingLink;
@@ -91,6 +96,7 @@ class TQuirloApp {
   void MakeRecorder(const std::function<void(const std::string&)>& splash);
   void BuildDialogs();
   void BuildSetupDiagram();
+  void BuildChartOutput();
 
   Dispatcher& dispatcher_;
   UiService& ui_;
@@ -114,6 +120,8 @@ class TQuirloApp {
   std::unique_ptr<TChannelSetupForm> setupForm_;
   std::unique_ptr<TSerialFormSet> serialForms_;
   std::unique_ptr<TSetupForm> setupDiagram_;
+  std::unique_ptr<TExporter> exporter_;
+  std::unique_ptr<TPPreview> preview_;
   // Made after the hub, before the core starts; it goes after the core has stopped its
   // timers, whose live-line hook holds the recorder.
   std::unique_ptr<recording::TRecorderStation> recorder_;
