@@ -26,3 +26,8 @@ if(BUILD_TESTING)
       ${CMAKE_CURRENT_LIST_DIR}/tests/live_program.cpp
     LIBS quirlo_presentation quirlo_boxemu_core Qt6::Test)
 endif()
+
+project_add_benchmark(qgui_chart_export_bench
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/chart_export_bench.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/bench/qt_bench_main.cpp
+  LIBS quirlo_presentation)
