@@ -29,8 +29,6 @@ namespace quirlo::presentation {
 namespace {
 
 constexpr const char* kCaption = "Print Chart Preview";
-constexpr double kPaperLong = 297.0;  // A4, millimetres: the preview's paper shape
-constexpr double kPaperShort = 210.0;
 constexpr int kLineGrip = 4;          // pixels either side of a margin line
 
 QRectF AreaOf(const TPrintArea& a, const QRectF& paper) {
@@ -100,9 +98,16 @@ void TPreviewPanel::SetMarginsShown(bool on) {
   update();
 }
 
+void TPreviewPanel::SetPaper(const QSizeF& portraitMm) {
+  if (portraitMm.width() > 0 && portraitMm.height() > 0) paper_ = portraitMm;
+  update();
+}
+
 QRectF TPreviewPanel::PaperRect() const {
-  const double pw = landscape_ ? kPaperLong : kPaperShort;
-  const double ph = landscape_ ? kPaperShort : kPaperLong;
+  const double shortSide = std::min(paper_.width(), paper_.height());
+  const double longSide = std::max(paper_.width(), paper_.height());
+  const double pw = landscape_ ? longSide : shortSide;
+  const double ph = landscape_ ? shortSide : longSide;
   const double room = 12.0;
   const double scale = std::min((width() - 2 * room) / pw, (height() - 2 * room) / ph);
   const double w = pw * scale, h = ph * scale;
@@ -192,6 +197,8 @@ TPPreview::TPPreview(UiService& ui, Hooks hooks, QWidget* parent)
   printers_->addItem(kPdfPrinter);
   const int current = names.indexOf(QPrinterInfo::defaultPrinterName());
   printers_->setCurrentIndex(current >= 0 ? current : names.size());
+
+  connect(printers_, &QComboBox::currentIndexChanged, this, [this] { PrinterChange(); });
 
   auto button = [this](const char* name, const char* text) {
     auto* b = new QPushButton(text, this);
@@ -317,6 +324,7 @@ TPPreview::TPPreview(UiService& ui, Hooks hooks, QWidget* parent)
   layout->addLayout(right, 1);
   resize(900, 560);
 
+  PrinterChange();
   // The paper follows the live chart once a second while shown.
   redraw_ = new QTimer(this);
   redraw_->setInterval(1000);
@@ -395,6 +403,13 @@ void TPPreview::PagerButtonClicked(int step) {
 }
 
 bool TPPreview::Landscape() const { return landscape_->isChecked(); }
+
+void TPPreview::PrinterChange() {
+  const QString name = printers_->currentText();
+  const QPageSize size = name == kPdfPrinter ? QPageSize(QPageSize::A4)
+                                             : QPrinterInfo::printerInfo(name).defaultPageSize();
+  panel_->SetPaper(size.isValid() ? size.size(QPageSize::Millimeter) : QSizeF());
+}
 
 void TPPreview::SetupClick() {
   const bool pdf = printers_->currentText() == kPdfPrinter;

@@ -112,6 +112,9 @@ void TPreviewLogic::GoToPage(int page) {
 void TPreviewLogic::RefreshPageCount() {
   if (!chart_) return;
   fields_.pages = chart_->PageCount();
+  // A chart cleared while previewed has fewer pages than the one shown.
+  if (chart_->Page() > fields_.pages) chart_->SetPage(fields_.pages);
+  fields_.page = chart_->Page();
   if (!fields_.span) fields_.points = chart_->PointCount();
 }
 

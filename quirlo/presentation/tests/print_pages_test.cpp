@@ -163,6 +163,14 @@ TEST(PrintPagesTest, AFailingPageStopsThePrintAndRefreshFollowsTheChart) {
   sink.failAt = 2;
   EXPECT_FALSE(p.Print(sink));
   EXPECT_EQ(sink.pages.size(), 2u);
+  EXPECT_EQ(p.Get().page, 2);
+
+  // Cleared and filling again: the shown page falls back to the last one there is.
+  chart.keys.resize(900);
+  p.RefreshPageCount();
+  EXPECT_EQ(p.Get().pages, 1);
+  EXPECT_EQ(p.Get().page, 1);
+  EXPECT_EQ(chart.page, 1);
 
   // Live data: the page count follows; without Span, so does Points.
   chart.keys.resize(3100, 5000.0);

@@ -10,6 +10,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSizeF>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -40,6 +41,8 @@ class TPreviewPanel : public QWidget {
   void SetMargins(const TPrintMargins& m);
   void SetLandscape(bool on);
   void SetMarginsShown(bool on);
+  // The paper's size in portrait, millimetres (A4 until a printer says otherwise).
+  void SetPaper(const QSizeF& portraitMm);
   // Where the paper and its margin lines are drawn now.
   QRectF PaperRect() const;
   // PreviewChangeMargins: the user dragged a margin line.
@@ -58,6 +61,7 @@ class TPreviewPanel : public QWidget {
   TPrintMargins margins_;
   bool landscape_ = true;
   bool marginsShown_ = true;
+  QSizeF paper_{210.0, 297.0};
   int dragging_ = -1;
 };
 
@@ -94,6 +98,7 @@ class TPPreview : public QDialog {
   void MarginsChange(const TPrintMargins& m);
   void PagerButtonClicked(int step);  // -2 first, -1 prior, 1 next, 2 last
   bool Landscape() const;
+  void PrinterChange();  // the paper of the chosen printer
   // Prints through `printer`; false with `reason` on failure.
   bool PrintTo(QPrinter& printer, std::string& reason);
 
