@@ -65,6 +65,11 @@ void TPreviewLogic::ShowPreview(TPagedChart& chart) {
   if (chart_ && chart_ != &chart) Close();
   chart_ = &chart;
   fields_.points = chart.PointCount();
+  // Points takes the chart's count; with Span ticked that is one page again, as a change
+  // of Points would make it.
+  if (fields_.span && fields_.points >= kMinPointsPerPage) {
+    chart.SetMaxPointsPerPage(fields_.points);
+  }
   chart.BeginPreview();
   fields_.pages = chart.PageCount();
   fields_.page = chart.Page();
