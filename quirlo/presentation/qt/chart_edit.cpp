@@ -310,6 +310,7 @@ QWidget* TChartEdit::BuildTracesPage() {
     layout->addWidget(r.color, i, 2);
     layout->addWidget(r.axis, i, 3);
   }
+  layout->setColumnStretch(1, 1);
   auto* scroll = new QScrollArea;
   scroll->setWidget(inner);
   scroll->setWidgetResizable(true);
