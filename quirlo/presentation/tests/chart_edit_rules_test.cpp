@@ -66,16 +66,16 @@ const EditCase kCases[] = {
     {"OK unchanged, 200 points at 100 ms", 200, 100, kNoEdit,
      [](const EditFixture& f, const GRAPH_CFG& before, const std::string& msg) {
        EXPECT_EQ(msg, "");
-       EXPECT_EQ(f.cfg.Points, 199u);
+       EXPECT_EQ(+f.cfg.Points, 199u);
        EXPECT_EQ(std::memcmp(&f.Look(), &before, sizeof before), 0) << "the look changed";
      }},
     {"OK unchanged, 100 points at 100 ms", 100, 100, kNoEdit,
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.cfg.Points, 101u);
+       EXPECT_EQ(+f.cfg.Points, 101u);
      }},
     {"OK unchanged, 6001 points at 100 ms", 6001, 100, kNoEdit,
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.cfg.Points, 6001u);
+       EXPECT_EQ(+f.cfg.Points, 6001u);
      }},
     {"30 hours count as 24", 200, 100,
      [](EditFixture&, TChartEditor& e) {
@@ -83,7 +83,7 @@ const EditCase kCases[] = {
        e.Pages().minutes = "0";
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.cfg.Points, 24u * 36000u + 1u);
+       EXPECT_EQ(+f.cfg.Points, 24u * 36000u + 1u);
      }},
     {"0 hours 0 minutes give 10 seconds; empty fields count 0", 200, 1000,
      [](EditFixture&, TChartEditor& e) {
@@ -91,7 +91,7 @@ const EditCase kCases[] = {
        e.Pages().minutes = "";
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.cfg.Points, 11u);  // 0.1667 min at 1 s
+       EXPECT_EQ(+f.cfg.Points, 11u);  // 0.1667 min at 1 s
      }},
     {"hours that are not a number: message, nothing applied", 200, 100,
      [](EditFixture&, TChartEditor& e) {
@@ -102,8 +102,8 @@ const EditCase kCases[] = {
      },
      [](const EditFixture& f, const GRAPH_CFG& before, const std::string& msg) {
        EXPECT_EQ(msg, "'1h' is not a valid floating point value");
-       EXPECT_EQ(f.cfg.Points, 200u);
-       EXPECT_EQ(f.cfg.ShowAll, 0);
+       EXPECT_EQ(+f.cfg.Points, 200u);
+       EXPECT_EQ(+f.cfg.ShowAll, 0);
        EXPECT_EQ(std::memcmp(&f.Look(), &before, sizeof before), 0) << "the look changed";
      }},
     {"minutes that are not a number: message, nothing applied", 200, 100,
@@ -114,8 +114,8 @@ const EditCase kCases[] = {
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string& msg) {
        EXPECT_EQ(msg, "'ten' is not a valid floating point value");
-       EXPECT_EQ(f.cfg.Points, 200u);
-       EXPECT_EQ(f.Look().Series[0].AxisCode, kAxisLeft);
+       EXPECT_EQ(+f.cfg.Points, 200u);
+       EXPECT_EQ(+f.Look().Series[0].AxisCode, kAxisLeft);
      }},
     {"a trace moved to the 4th Y-Axis shows the right axis", 200, 100,
      [](EditFixture&, TChartEditor& e) {
@@ -123,7 +123,7 @@ const EditCase kCases[] = {
        e.Pages().traces[4].axis = kAxisRight;
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Look().Series[4].AxisCode, kAxisRight);
+       EXPECT_EQ(+f.Look().Series[4].AxisCode, kAxisRight);
        EXPECT_TRUE(f.plot.layout.visible[kAxisRight]);
      }},
     {"the last trace leaving an extra axis hides it", 200, 100,
@@ -151,7 +151,7 @@ const EditCase kCases[] = {
      },
      [](const EditFixture& f, const GRAPH_CFG& before, const std::string&) {
        EXPECT_EQ(std::memcmp(&f.Look().Series[2], &before.Series[2], sizeof(TSeriesCfg)), 0);
-       EXPECT_EQ(f.Look().Series[4].Type, kTypeArea);
+       EXPECT_EQ(+f.Look().Series[4].Type, kTypeArea);
      }},
     {"style colour: the trace, its row and its gradient", 200, 100,
      [](EditFixture&, TChartEditor& e) {
@@ -163,12 +163,12 @@ const EditCase kCases[] = {
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
        const TSeriesCfg& s = f.Look().Series[0];
-       EXPECT_EQ(s.Color, CfgRgb(0, 0, 254));
-       EXPECT_EQ(s.MarkerColor, CfgRgb(0, 0, 254));  // it followed the series colour
-       EXPECT_EQ(s.MarkerGradientVisible, 1);
-       EXPECT_EQ(s.MarkerGradientStart, CfgRgb(255, 255, 255));
-       EXPECT_EQ(s.MarkerGradientMiddle, CfgRgb(127, 127, 254));
-       EXPECT_EQ(s.MarkerGradientEnd, CfgRgb(0, 0, 254));
+       EXPECT_EQ(+s.Color, CfgRgb(0, 0, 254));
+       EXPECT_EQ(+s.MarkerColor, CfgRgb(0, 0, 254));  // it followed the series colour
+       EXPECT_EQ(+s.MarkerGradientVisible, 1);
+       EXPECT_EQ(+s.MarkerGradientStart, CfgRgb(255, 255, 255));
+       EXPECT_EQ(+s.MarkerGradientMiddle, CfgRgb(127, 127, 254));
+       EXPECT_EQ(+s.MarkerGradientEnd, CfgRgb(0, 0, 254));
      }},
     // Every option of every type, in the fields that type uses.
     {"line: stairs, digital, colors, dotted, no border, hollow, 3-D off, Star", 200, 100,
@@ -178,20 +178,20 @@ const EditCase kCases[] = {
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
        const TSeriesCfg& s = f.Look().Series[0];
-       EXPECT_EQ(s.Stairs, 1);
-       EXPECT_EQ(s.MarksVisible, 1);
-       EXPECT_EQ(s.ColorEachLine, 1);
-       EXPECT_EQ(s.ColorEachPoint, 1);
-       EXPECT_EQ(s.PenDotted, 1);
-       EXPECT_EQ(s.MarkerOutlineDotted, 1);
-       EXPECT_EQ(s.PenVisible, 0);
-       EXPECT_EQ(s.MarkerOutlineVisible, 0);
-       EXPECT_EQ(s.BrushStyle, kBrushClear);
-       EXPECT_EQ(s.MarkerFillStyle, kBrushClear);
-       EXPECT_EQ(s.Depth, 0);
-       EXPECT_EQ(s.LinePenColor, s.Color);
-       EXPECT_EQ(s.MarkerStyle, 6);
-       EXPECT_EQ(s.MarkersVisible, 1);
+       EXPECT_EQ(+s.Stairs, 1);
+       EXPECT_EQ(+s.MarksVisible, 1);
+       EXPECT_EQ(+s.ColorEachLine, 1);
+       EXPECT_EQ(+s.ColorEachPoint, 1);
+       EXPECT_EQ(+s.PenDotted, 1);
+       EXPECT_EQ(+s.MarkerOutlineDotted, 1);
+       EXPECT_EQ(+s.PenVisible, 0);
+       EXPECT_EQ(+s.MarkerOutlineVisible, 0);
+       EXPECT_EQ(+s.BrushStyle, kBrushClear);
+       EXPECT_EQ(+s.MarkerFillStyle, kBrushClear);
+       EXPECT_EQ(+s.Depth, 0);
+       EXPECT_EQ(+s.LinePenColor, +s.Color);
+       EXPECT_EQ(+s.MarkerStyle, 6);
+       EXPECT_EQ(+s.MarkersVisible, 1);
      }},
     {"point: None becomes Rectangle, no stairs, Diamond, 3-D", 200, 100,
      [](EditFixture&, TChartEditor& e) {
@@ -204,10 +204,10 @@ const EditCase kCases[] = {
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
        const TSeriesCfg& s = f.Look().Series[0];
-       EXPECT_EQ(s.Type, kTypePoint);
-       EXPECT_EQ(s.Stairs, 0);
-       EXPECT_EQ(s.MarkerStyle, 7);
-       EXPECT_EQ(s.Depth, -1);
+       EXPECT_EQ(+s.Type, kTypePoint);
+       EXPECT_EQ(+s.Stairs, 0);
+       EXPECT_EQ(+s.MarkerStyle, 7);
+       EXPECT_EQ(+s.Depth, -1);
      }},
     {"bar: no point style, outline dotted and hidden, hollow, gradient shape only solid", 200,
      100,
@@ -222,14 +222,14 @@ const EditCase kCases[] = {
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
        const TSeriesCfg& s = f.Look().Series[0];
-       EXPECT_EQ(s.Type, kTypeBar);
-       EXPECT_EQ(s.MarkersVisible, 0);
-       EXPECT_EQ(s.BarOutlineDotted, 1);
-       EXPECT_EQ(s.BarOutlineVisible, 0);
-       EXPECT_EQ(s.BarFillStyle, kBrushClear);
-       EXPECT_EQ(s.BarShape, kBarShapeRectangle);
-       EXPECT_EQ(s.GradientVisible, 1);
-       EXPECT_EQ(s.GradientEnd, s.Color);
+       EXPECT_EQ(+s.Type, kTypeBar);
+       EXPECT_EQ(+s.MarkersVisible, 0);
+       EXPECT_EQ(+s.BarOutlineDotted, 1);
+       EXPECT_EQ(+s.BarOutlineVisible, 0);
+       EXPECT_EQ(+s.BarFillStyle, kBrushClear);
+       EXPECT_EQ(+s.BarShape, kBarShapeRectangle);
+       EXPECT_EQ(+s.GradientVisible, 1);
+       EXPECT_EQ(+s.GradientEnd, +s.Color);
      }},
     {"area: outlines dotted and hidden, hollow fills, gradient, Circle", 200, 100,
      [](EditFixture&, TChartEditor& e) {
@@ -239,17 +239,17 @@ const EditCase kCases[] = {
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
        const TSeriesCfg& s = f.Look().Series[0];
-       EXPECT_EQ(s.Type, kTypeArea);
-       EXPECT_EQ(s.Stairs, 1);
-       EXPECT_EQ(s.PenDotted, 1);
-       EXPECT_EQ(s.AreaOutlineDotted, 1);
-       EXPECT_EQ(s.MarkerOutlineDotted, 1);
-       EXPECT_EQ(s.PenVisible, 0);
-       EXPECT_EQ(s.AreaOutlineVisible, 0);
-       EXPECT_EQ(s.AreaBrushStyle, kBrushClear);
-       EXPECT_EQ(s.AreaFillStyle, kBrushClear);
-       EXPECT_EQ(s.GradientVisible, 1);
-       EXPECT_EQ(s.MarkerStyle, 1);
+       EXPECT_EQ(+s.Type, kTypeArea);
+       EXPECT_EQ(+s.Stairs, 1);
+       EXPECT_EQ(+s.PenDotted, 1);
+       EXPECT_EQ(+s.AreaOutlineDotted, 1);
+       EXPECT_EQ(+s.MarkerOutlineDotted, 1);
+       EXPECT_EQ(+s.PenVisible, 0);
+       EXPECT_EQ(+s.AreaOutlineVisible, 0);
+       EXPECT_EQ(+s.AreaBrushStyle, kBrushClear);
+       EXPECT_EQ(+s.AreaFillStyle, kBrushClear);
+       EXPECT_EQ(+s.GradientVisible, 1);
+       EXPECT_EQ(+s.MarkerStyle, 1);
      }},
     // Chart page: legend ordinals, the depth kept in the record, the title.
     {"legend Top, depth 40, title", 200, 100,
@@ -261,10 +261,10 @@ const EditCase kCases[] = {
        e.Pages().title = "Pump 2";
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Look().LegendVisible, 1);
-       EXPECT_EQ(f.Look().LegendAlignment, kLegendAlignTop);
-       EXPECT_EQ(f.Look().View3D, 1);
-       EXPECT_EQ(f.Look().Percent3D, 40);
+       EXPECT_EQ(+f.Look().LegendVisible, 1);
+       EXPECT_EQ(+f.Look().LegendAlignment, kLegendAlignTop);
+       EXPECT_EQ(+f.Look().View3D, 1);
+       EXPECT_EQ(+f.Look().Percent3D, 40);
        EXPECT_EQ(CfgText(f.Look().Title), "Pump 2");
      }},
     {"legend hidden, depth off keeps its percent", 200, 100,
@@ -273,53 +273,53 @@ const EditCase kCases[] = {
        e.Pages().threeD = 0;
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Look().LegendVisible, 0);
-       EXPECT_EQ(f.Look().LegendAlignment, kLegendAlignBottom);
-       EXPECT_EQ(f.Look().View3D, 0);
-       EXPECT_EQ(f.Look().Percent3D, kChartDefaultPercent);
+       EXPECT_EQ(+f.Look().LegendVisible, 0);
+       EXPECT_EQ(+f.Look().LegendAlignment, kLegendAlignBottom);
+       EXPECT_EQ(+f.Look().View3D, 0);
+       EXPECT_EQ(+f.Look().Percent3D, kChartDefaultPercent);
      }},
     // Manual limits of the left axis (trace values 10 .. 20, shown 9 .. 21, stored 0 .. 100).
     {"both manual: a range is set", 200, 100,
      [](EditFixture&, TChartEditor& e) { Manual(e, false, false, -5, 50); },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Left().Min, -5);
-       EXPECT_EQ(f.Left().Max, 50);
-       EXPECT_EQ(f.Left().AutoMax, 0);
+       EXPECT_EQ(+f.Left().Min, -5);
+       EXPECT_EQ(+f.Left().Max, 50);
+       EXPECT_EQ(+f.Left().AutoMax, 0);
      }},
     {"both manual, min = max: both stay", 200, 100,
      [](EditFixture&, TChartEditor& e) { Manual(e, false, false, 7, 7); },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Left().Min, 0);
-       EXPECT_EQ(f.Left().Max, 100);
+       EXPECT_EQ(+f.Left().Min, 0);
+       EXPECT_EQ(+f.Left().Max, 100);
      }},
     {"both manual, min > max: both stay", 200, 100,
      [](EditFixture&, TChartEditor& e) { Manual(e, false, false, 8, 7); },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Left().Min, 0);
-       EXPECT_EQ(f.Left().Max, 100);
+       EXPECT_EQ(+f.Left().Min, 0);
+       EXPECT_EQ(+f.Left().Max, 100);
      }},
     {"max manual above the lowest value: set", 200, 100,
      [](EditFixture&, TChartEditor& e) { Manual(e, false, true, 0, 15); },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Left().Max, 15);
-       EXPECT_EQ(f.Left().Min, 0);
+       EXPECT_EQ(+f.Left().Max, 15);
+       EXPECT_EQ(+f.Left().Min, 0);
      }},
     {"max manual below the lowest value: it would fall on the minimum, so it stays", 200, 100,
      [](EditFixture&, TChartEditor& e) { Manual(e, false, true, 0, 5); },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Left().Max, 100);
-       EXPECT_EQ(f.Left().AutoMax, 0);
+       EXPECT_EQ(+f.Left().Max, 100);
+       EXPECT_EQ(+f.Left().AutoMax, 0);
      }},
     {"min manual below the highest value: set", 200, 100,
      [](EditFixture&, TChartEditor& e) { Manual(e, true, false, 12, 0); },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Left().Min, 12);
+       EXPECT_EQ(+f.Left().Min, 12);
      }},
     {"min manual above the highest value: it would fall on the maximum, so it stays", 200, 100,
      [](EditFixture&, TChartEditor& e) { Manual(e, true, false, 30, 0); },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Left().Min, 0);
-       EXPECT_EQ(f.Left().AutoMin, 0);
+       EXPECT_EQ(+f.Left().Min, 0);
+       EXPECT_EQ(+f.Left().AutoMin, 0);
      }},
     {"max manual on an axis without traces: compared with 0 and the shown minimum", 200, 100,
      [](EditFixture&, TChartEditor& e) {
@@ -331,8 +331,8 @@ const EditCase kCases[] = {
        b.max = 3;
      },
      [](const EditFixture& f, const GRAPH_CFG&, const std::string&) {
-       EXPECT_EQ(f.Look().Axes[kAxisRight].Max, 100);
-       EXPECT_EQ(f.Look().Axes[kAxisExtra0].Max, 3);
+       EXPECT_EQ(+f.Look().Axes[kAxisRight].Max, 100);
+       EXPECT_EQ(+f.Look().Axes[kAxisExtra0].Max, 3);
      }},
 };
 

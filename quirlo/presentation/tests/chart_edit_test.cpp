@@ -56,7 +56,7 @@ class QguiChartEdit : public ::testing::Test {
 };
 
 TEST_F(QguiChartEdit, EditorButtonOpensTheEditorAndOkApplies) {
-  ASSERT_EQ(Chart().Logic().Record().Points, kMainChartPoints);
+  ASSERT_EQ(+Chart().Logic().Record().Points, kMainChartPoints);
   Chart().TakeChanged();
   Chart().SetHold(true);
   bool seen = false;
@@ -77,9 +77,9 @@ TEST_F(QguiChartEdit, EditorButtonOpensTheEditorAndOkApplies) {
   EXPECT_EQ(Title(), "Pump pressure");
   EXPECT_TRUE(Chart().Axis(kAxisRight)->visible());
   EXPECT_TRUE(Chart().SeriesPlottable(4)->visible());
-  EXPECT_EQ(Chart().Logic().Look().Percent3D, 40);
+  EXPECT_EQ(+Chart().Logic().Look().Percent3D, 40);
   // 200 points at 100 ms pass through "0.33" minutes.
-  EXPECT_EQ(Chart().Logic().Record().Points, 199u);
+  EXPECT_EQ(+Chart().Logic().Record().Points, 199u);
   EXPECT_TRUE(Chart().TakeChanged());
 }
 
@@ -114,7 +114,7 @@ TEST_F(QguiChartEdit, HoursThatAreNotANumberChangeNothing) {
   ASSERT_EQ(ui_.CallCount(), 1u);
   EXPECT_EQ(ui_.Calls()[0].text, "'two' is not a valid floating point value");
   EXPECT_EQ(Title(), "Title");
-  EXPECT_EQ(Chart().Logic().Record().Points, kMainChartPoints);
+  EXPECT_EQ(+Chart().Logic().Record().Points, kMainChartPoints);
 }
 
 TEST_F(QguiChartEdit, StylesPreviewDrawsTheStyleBeingEdited) {
@@ -158,7 +158,7 @@ TEST_F(QguiChartEdit, ItsOwnColourDialogKeepsItOpenAnotherWindowClosesIt) {
   EXPECT_FALSE(dlg.isVisible());
   EXPECT_EQ(dlg.result(), QDialog::Rejected);
   // What was picked was never applied.
-  EXPECT_EQ(Chart().Logic().Look().Axes[kAxisBottom].LabelColor, 0);
+  EXPECT_EQ(+Chart().Logic().Look().Axes[kAxisBottom].LabelColor, 0);
 }
 
 }  // namespace
