@@ -19,6 +19,7 @@
 #include "quirlo/presentation/qt/chart_edit.h"
 #include "quirlo/presentation/qt/chart_frame.h"
 #include "quirlo/presentation/qt/main_form.h"
+#include "quirlo/presentation/qt/numedit.h"
 #include "quirlo/presentation/qt/splash_form.h"
 #include "qt_print.h"
 #include "../../platform/tests/temp_dir.h"
@@ -97,6 +98,15 @@ TEST_F(QguiChartEdit, ApplyStaysOpenAndCancelKeepsOnlyWhatWasApplied) {
   Child<QPushButton>(&dlg, "ApplyBtn")->click();
   EXPECT_TRUE(dlg.isVisible());
   EXPECT_EQ(Title(), "First");
+  // The timer shows the ends an automatic axis has now; a manual end keeps what was typed.
+  Chart().Axis(kAxisLeft)->setRange(-3, 7);
+  Child<QCheckBox>(&dlg, "YAutoMin3")->setChecked(false);
+  EXPECT_TRUE(Child<TNumEdit>(&dlg, "YMin3")->isEnabled());
+  Child<TNumEdit>(&dlg, "YMin3")->SetValue(-1);
+  dlg.Timer1Timer();
+  EXPECT_EQ(Child<TNumEdit>(&dlg, "YMax3")->Value(), 7.0);
+  EXPECT_EQ(Child<TNumEdit>(&dlg, "YMin3")->Value(), -1.0);
+  EXPECT_FALSE(Child<TNumEdit>(&dlg, "YMax3")->isEnabled());
   title->setText("Second");
   Child<QPushButton>(&dlg, "CancelBtn")->click();
   EXPECT_FALSE(dlg.isVisible());
