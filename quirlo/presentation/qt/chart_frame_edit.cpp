@@ -1,4 +1,5 @@
 // What the chart editor reads from a chart beyond its look.
+#include <cmath>
 #include <qcustomplot.h>
 
 #include "quirlo/presentation/chart_edit_rules.h"

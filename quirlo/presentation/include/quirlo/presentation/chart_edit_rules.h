@@ -30,9 +30,6 @@ inline constexpr int kEditAxisCount = 4;  // the vertical axes, by axis code
 inline constexpr double kMinScrollMinutes = 0.1667;
 inline constexpr double kMaxScrollHours = 24.0;
 inline constexpr double kMaxScrollMinutes = 60.0;
-// The Hours field's own bound (the window is still taken as at most 24 hours).
-inline constexpr double kHoursFieldMax = 48.0;
-inline constexpr double kMinutesFieldMax = 59.0;
 
 // "Top", "Bottom", "Hide" and the record's alignment ordinals for the first two.
 enum TLegendChoice : int { kLegendTop = 0, kLegendBottom = 1, kLegendHide = 2 };
