@@ -135,6 +135,13 @@ TEST_F(QguiChartEdit, StylesPreviewDrawsTheStyleBeingEdited) {
   EXPECT_NE(qobject_cast<QCPBars*>(dlg.Preview()->SeriesPlottable(0)), nullptr);
   EXPECT_FALSE(Child<QWidget>(&dlg, "PointStyle")->isEnabled());
   EXPECT_FALSE(Child<QCheckBox>(&dlg, "Stairs")->isEnabled());
+  // A hollow point draws its markers unfilled.
+  Child<QPushButton>(&dlg, "PointBtn")->click();
+  Child<QCheckBox>(&dlg, "Hollow")->click();
+  auto* points = qobject_cast<QCPGraph*>(dlg.Preview()->SeriesPlottable(0));
+  ASSERT_NE(points, nullptr);
+  EXPECT_EQ(points->scatterStyle().shape(), QCPScatterStyle::ssSquare);
+  EXPECT_EQ(points->scatterStyle().brush().style(), Qt::NoBrush);
   // Another trace drops the edit; the chart's trace 3 stays a line after OK.
   Child<QComboBox>(&dlg, "TraceBox")->setCurrentIndex(4);
   EXPECT_NE(qobject_cast<QCPGraph*>(dlg.Preview()->SeriesPlottable(0)), nullptr);
