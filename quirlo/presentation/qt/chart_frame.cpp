@@ -456,7 +456,8 @@ void TChartFrame::StyleSeries(int series, const TSeriesCfg& s) {
     const QColor markerColor = CfgColor(s.MarkerColor, base);
     QPen outline(s.MarkerOutlineVisible ? QPen(Qt::black) : QPen(Qt::NoPen));
     if (s.MarkerOutlineDotted && s.MarkerOutlineVisible) outline.setStyle(Qt::DotLine);
-    g->setScatterStyle(QCPScatterStyle(shape, outline, QBrush(markerColor), 7));
+    const QBrush fill(markerColor, BrushStyleOf(s.MarkerFillStyle));  // clear when hollow
+    g->setScatterStyle(QCPScatterStyle(shape, outline, fill, 7));
   }
 }
 

@@ -50,6 +50,7 @@ class QRectF;
 namespace quirlo::presentation {
 
 class TMyTntListBox;
+struct TChartNow;
 class TTimeTicker;
 class TChartPages;
 
@@ -92,6 +93,10 @@ class TChartFrame : public QFrame, private TChartPlot {
   void SetLocked(bool locked);
   bool Locked() const { return locked_; }
   bool TakeChanged();
+  // For the chart editor (chart_frame_edit.cpp): each trace's values and the range each
+  // vertical axis shows now; the changed flag its use sets.
+  TChartNow EditNow() const;
+  void MarkChanged() { changed_ = true; }
 
   QCustomPlot* Plot() const { return plot_; }
   TMyTntListBox* Note() const { return note_; }
