@@ -12,6 +12,7 @@
 #include <win32/registry.h>
 #include <win32/resource.h>
 #include <win32/text.h>
+#include <win32/winspool.h>
 
 #include <gtest/gtest.h>
 
@@ -418,9 +419,49 @@ TEST(Language, HelpFileNameThatDoesNotFit) {
   EXPECT_FALSE(MakeHelpFileName_for_MultiLunguage(buf.data(), static_cast<DWORD>(buf.size())));
   EXPECT_EQ(std::u16string(buf.data()), pattern);
 
-  WCHAR name[8] = {u'x'};
-  EXPECT_FALSE(GetHelpFileName(nullptr, name, 8));  // no printer: an empty name
-  EXPECT_EQ(name[0], u'\0');
+}
+
+// The help file of the printer's driver registration, whole or not at all.
+TEST(Language, HelpFileOfTheDriverRegistration) {
+  Machine machine;
+  std::u16string name = u"Zozarad CP-3300D", help = u"KELDENU.HLP", um = u"KELD_UM.DLL";
+  auto install = [&](std::u16string const& printer, LPWSTR helpFile) {
+    DRIVER_INFO_3W driver{};
+    driver.cVersion = 3;
+    driver.pName = name.data();
+    driver.pDriverPath = um.data();
+    driver.pHelpFile = helpFile;
+    ASSERT_TRUE(AddPrinterDriverW(nullptr, 3, reinterpret_cast<LPBYTE>(&driver)));
+    std::u16string printerName = printer;
+    PRINTER_INFO_2W info{};
+    info.pPrinterName = printerName.data();
+    info.pDriverName = name.data();
+    HANDLE h = AddPrinterW(nullptr, 2, reinterpret_cast<LPBYTE>(&info));
+    ASSERT_NE(h, nullptr);
+    ClosePrinter(h);
+  };
+  install(u"Office", help.data());
+  HANDLE printer = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"Office", &printer, nullptr));
+  std::u16string const expected = machine.path("KELDENU.HLP");
+  std::vector<WCHAR> buf(MAX_PATH, u'x');
+  EXPECT_TRUE(GetHelpFileName(printer, buf.data(), MAX_PATH));
+  EXPECT_EQ(std::u16string(buf.data()), expected);
+  buf.assign(expected.size(), u'x');  // one unit short of the terminator
+  EXPECT_FALSE(GetHelpFileName(printer, buf.data(), static_cast<DWORD>(buf.size())));
+  EXPECT_EQ(buf[0], u'\0');
+  ClosePrinter(printer);
+
+  install(u"Hall", nullptr);  // the driver registered again, without a help file
+  ASSERT_TRUE(OpenPrinterW(u"Hall", &printer, nullptr));
+  buf.assign(MAX_PATH, u'x');
+  EXPECT_FALSE(GetHelpFileName(printer, buf.data(), MAX_PATH));
+  EXPECT_EQ(buf[0], u'\0');
+  ClosePrinter(printer);
+
+  WCHAR name8[8] = {u'x'};
+  EXPECT_FALSE(GetHelpFileName(nullptr, name8, 8));  // no printer: an empty name
+  EXPECT_EQ(name8[0], u'\0');
 }
 
 }  // namespace
