@@ -1,0 +1,4 @@
+# Language resource modules: which string and dialog modules KELD_UI loads for the user's
+# language, and the lookups of strings, dialog templates and help files in them.
+target_sources(keld_ui_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/src/language.cpp)

@@ -1,0 +1,1 @@
+#include "keld/ui/language.h"
