@@ -195,6 +195,15 @@ BOOL EndDocPrinter(HANDLE printer);
 BOOL AbortPrinter(HANDLE printer);
 }
 
+extern "C" {
+// The spooler's identity switch around work done on its behalf. The machine has one user, so
+// both do nothing: RevertToPrinterSelf returns a token (never null) that
+// ImpersonatePrinterClient accepts. Modules reach them through LoadLibraryW("spoolss.dll"),
+// which gives this layer.
+HANDLE RevertToPrinterSelf();
+BOOL ImpersonatePrinterClient(HANDLE token);
+}
+
 namespace win32 {
 
 // Fault injection for the calling thread: while the guard lives, the n-th (1-based) spool

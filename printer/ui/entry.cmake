@@ -1,0 +1,26 @@
+# The print system's entry points of KELD_UI: capabilities, document and device properties,
+# record conversion, job attributes, document events and printer set-up. keld_ui_core holds
+# the logic; the module KELD_UI (staged into the driver folder) exports only the entry points.
+target_sources(keld_ui_core PRIVATE
+  ${CMAKE_CURRENT_LIST_DIR}/src/capabilities.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/job_record.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/module_state.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/os_version.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/printer_setup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/properties.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/string_module.cpp)
+set_target_properties(keld_ui_core PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
+                      VISIBILITY_INLINES_HIDDEN ON)
+
+if(BUILD_TESTING)
+  set(keld_ui_win32_tests ${PROJECT_SOURCE_DIR}/platform/win32/tests)
+  foreach(name capabilities properties)
+    project_add_test(keld_ui_${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${name}_test.cpp
+                     ${CMAKE_CURRENT_LIST_DIR}/tests/support/printer_fixture.cpp
+                     ${keld_ui_win32_tests}/support/machine_root.cpp
+                     LIBS keld_ui_core keld_data_set LABELS printer)
+    target_include_directories(keld_ui_${name} PRIVATE ${keld_ui_win32_tests} ${CMAKE_CURRENT_LIST_DIR}/tests
+                               ${PROJECT_SOURCE_DIR}/printer/common/tests)
+    add_dependencies(keld_ui_${name} keld_data)
+  endforeach()
+endif()
