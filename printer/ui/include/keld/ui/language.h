@@ -37,6 +37,8 @@ inline constexpr char16_t kDefaultStringModule[] = u"KELDS%s.DLL";
 inline constexpr char16_t kDefaultDialogModule[] = u"KELDR%s.DLL";
 // Most multi-language modules loaded at once.
 inline constexpr int kMaxMultiLanguageModules = 8;
+// Last error of LoadMultiLunguageDLL when eight multi-language modules are held.
+inline constexpr LONG kErrorTooManyModules = 214;
 // U.S. English, the last candidate of every list.
 inline constexpr LANGID kLangEnglishUS = 1033;
 
