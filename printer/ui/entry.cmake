@@ -9,6 +9,8 @@ target_sources(keld_ui_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/printer_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/properties.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/string_module.cpp)
+# Document events send their escapes through the device context (ExtEscape).
+target_link_libraries(keld_ui_core PUBLIC win32gdi)
 set_target_properties(keld_ui_core PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_VISIBILITY_PRESET hidden
                       VISIBILITY_INLINES_HIDDEN ON)
 
@@ -18,7 +20,7 @@ if(BUILD_TESTING)
     project_add_test(keld_ui_${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${name}_test.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/tests/support/printer_fixture.cpp
                      ${keld_ui_win32_tests}/support/machine_root.cpp
-                     LIBS keld_ui_core keld_data_set LABELS printer)
+                     LIBS keld_ui_core keld_data_set win32gdi LABELS printer)
     target_include_directories(keld_ui_${name} PRIVATE ${keld_ui_win32_tests} ${CMAKE_CURRENT_LIST_DIR}/tests
                                ${PROJECT_SOURCE_DIR}/printer/common/tests)
     add_dependencies(keld_ui_${name} keld_data)

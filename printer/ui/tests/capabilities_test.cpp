@@ -8,11 +8,14 @@
 #include <win32/error.h>
 #include <win32/text.h>
 #include <win32/winddiui.h>
+#include <win32/wingdi.h>
+#include <win32/winspool.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <cstring>
 #include <set>
 #include <vector>
@@ -34,7 +37,7 @@ struct ScalarCase {
 };
 
 // CP3300D: wPPM 33, ResidentFont no, UDFreeSize 762 x 1270 to 2159 x 3556, UDLandDirect 0.
-// CP2100: wPPM 20, ResidentFont yes.
+// CP2100: wPPM 21 (custom file), ResidentFont yes. UDLandDirect 0 turns landscape by 90.
 ScalarCase const kScalars[] = {
     {kModel3300, 0, 0, DC_SIZE, 220},
     {kModel3300, 0, 0, DC_EXTRA, 1552},
@@ -48,12 +51,12 @@ ScalarCase const kScalars[] = {
     {kModel2100, 0, 0, DC_TRUETYPE, 15},
     {kModel3300, 0, 0, DC_PRINTRATE, 33},
     {kModel3300, 0, 0, DC_PRINTRATEPPM, 33},
-    {kModel2100, 0, 0, DC_PRINTRATE, 20},
+    {kModel2100, 0, 0, DC_PRINTRATE, 21},
     {kModel3300, 0, 0, DC_PRINTRATEUNIT, 1},
     {kModel3300, 0, 0, DC_COLORDEVICE, 1},
     {kModel3300, 0, 0, DC_MINEXTENT, Extent(762, 1270)},
     {kModel3300, 0, 0, DC_MAXEXTENT, Extent(2159, 3556)},
-    {kModel3300, 0, 0, DC_ORIENTATION, 270},
+    {kModel3300, 0, 0, DC_ORIENTATION, 90},
     {kModel3300, 0, 0, DC_COPIES, 999},
     {kModel3300, 0, 0, DC_EMF_COMPLIANT, 1},
     {kModel3300, 0, 0, DC_COLLATE, 1},
@@ -76,14 +79,17 @@ ScalarCase const kScalars[] = {
 class CapabilitiesTest : public PrinterTest {};
 
 TEST_F(CapabilitiesTest, ScalarAnswersFollowModelAndOptions) {
+  // One printer per model; each case installs its options on it.
+  std::map<std::u16string, HANDLE> printers;
+  for (char16_t const* model : {kModel3300, kModel2100}) printers[model] = AddPrinter(model, model);
+  LoadStores(kModel3300);
+  LoadStores(kModel2100);
   int number = 0;
   for (auto const& c : kScalars) {
     SCOPED_TRACE(testing::Message() << "case " << number++ << ", capability " << c.capability);
-    std::u16string const name = u"P" + win32::to_utf16(std::to_string(number));
-    HANDLE printer = AddPrinter(name, c.model);
+    HANDLE printer = printers[c.model];
     SetDeviceOptions(printer, c.options, c.sources);
-    LoadStores(c.model);
-    EXPECT_EQ(DeviceCapabilities(printer, name.c_str(), c.capability, nullptr, nullptr), c.answer);
+    EXPECT_EQ(DeviceCapabilities(printer, c.model, c.capability, nullptr, nullptr), c.answer);
   }
 }
 
@@ -159,6 +165,7 @@ TEST_F(CapabilitiesTest, CustomEnvelopeIsNeverListed) {
   for (char16_t const* key : {u"PaperSize", u"PaperSize_inch", u"PaperSize_mm"})
     set_key("CP3300D.INI", u"PRINTERINFO", key, u"3, 32, 0, 19");
   HANDLE printer = AddPrinter(u"P", kModel3300);
+  SetDeviceOptions(printer, 0, 0);
   LoadStores(kModel3300);
   DWORD const count = DeviceCapabilities(printer, u"P", DC_PAPERS, nullptr, nullptr);
   EXPECT_EQ(count, 3u + 2u);

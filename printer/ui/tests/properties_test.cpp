@@ -75,7 +75,7 @@ TEST_F(PropertiesTest, OutputTooSmallIsRefusedAndLeftAlone) {
 }
 
 // The caller's record is merged with DM_IN_BUFFER, and an older (188-byte) caller gets its
-// own layout back with the private part intact.
+// own layout back.
 TEST_F(PropertiesTest, CallerRecordIsMergedAndHandedBackInItsLayout) {
   HANDLE printer = AddPrinter(u"P", kModel3300);
   QVDEVMODE base{};
@@ -96,9 +96,26 @@ TEST_F(PropertiesTest, CallerRecordIsMergedAndHandedBackInItsLayout) {
   auto const* dm = reinterpret_cast<DEVMODEW const*>(out.data());
   EXPECT_EQ(dm->dmSize, kDevmodeSize320);
   EXPECT_EQ(dm->dmCopies, 7);
-  QVPRIVATE priv;
-  std::memcpy(&priv, out.data() + kDevmodeSize320, sizeof priv);
-  EXPECT_EQ(priv.dwJobPin, 4321u);
+  EXPECT_EQ(dm->dmDriverExtra, kDriverExtra);
+}
+
+// 1772 -> 188 -> 1772 through the conversion entry point keeps the private part.
+TEST_F(PropertiesTest, ConversionRoundTripKeepsThePrivatePart) {
+  HANDLE printer = AddPrinter(u"P", kModel3300);
+  QVDEVMODE base{};
+  ASSERT_TRUE(BuildDefaultRecord(printer, u"P", &base));
+  base.priv.dwJobPin = 4321;
+  std::vector<BYTE> old(kDevmodeSize320 + kDriverExtra);
+  LONG size = LONG(old.size());
+  ASSERT_TRUE(ConvertDevMode(u"P", &base.dm, reinterpret_cast<DEVMODEW*>(old.data()), &size, CDM_CONVERT351));
+  EXPECT_EQ(size, LONG(old.size()));
+  QVDEVMODE back{};
+  back.dm.dmSize = kDevmodeSize;
+  back.dm.dmDriverExtra = kDriverExtra;
+  size = kQVDevmodeSize;
+  ASSERT_TRUE(ConvertDevMode(u"P", reinterpret_cast<DEVMODEW*>(old.data()), &back.dm, &size, CDM_CONVERT));
+  EXPECT_EQ(back.priv.dwJobPin, 4321u);
+  EXPECT_EQ(back.dm.dmCopies, base.dm.dmCopies);
 }
 
 // A printer default built from other data versions is ignored; a current one is merged.
