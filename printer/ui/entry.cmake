@@ -3,11 +3,13 @@
 # the logic; the module KELD_UI (staged into the driver folder) exports only the entry points.
 target_sources(keld_ui_core PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/src/capabilities.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/document_events.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/job_record.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/module_state.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/os_version.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/printer_setup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/properties.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/src/stores.cpp
   ${CMAKE_CURRENT_LIST_DIR}/src/string_module.cpp)
 # Document events send their escapes through the device context (ExtEscape).
 target_link_libraries(keld_ui_core PUBLIC win32gdi)
@@ -25,4 +27,25 @@ if(BUILD_TESTING)
                                ${PROJECT_SOURCE_DIR}/printer/common/tests)
     add_dependencies(keld_ui_${name} keld_data)
   endforeach()
+endif()
+
+# The module, staged into the driver folder beside KELD_UM and the data set. Its own resources
+# (KELD_UI.rc: strings and English paper names) come with the language modules.
+set(keld_ui_resources)
+if(EXISTS ${PROJECT_SOURCE_DIR}/printer/resources/KELD_UI.rc)
+  set(keld_ui_resources RESOURCES ${PROJECT_SOURCE_DIR}/printer/resources/KELD_UI.rc
+      RESOURCE_DIRS ${PROJECT_SOURCE_DIR}/printer/resources)
+endif()
+win32_add_module(keld_ui SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/keld_ui.cpp ${keld_ui_resources}
+                 LIBS keld_ui_core OUTPUT_NAME KELD_UI OUTPUT_DIRECTORY ${KELD_DRIVER_STAGE})
+set_target_properties(keld_ui PROPERTIES CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+                      LINK_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/src/keld_ui.map)
+target_link_options(keld_ui PRIVATE -Wl,--version-script=${CMAKE_CURRENT_LIST_DIR}/src/keld_ui.map)
+add_dependencies(keld_data keld_ui)
+
+# The module exports exactly its entry points (and its resource directory).
+if(BUILD_TESTING)
+  add_test(NAME keld_ui_exports
+           COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:keld_ui> -P ${CMAKE_CURRENT_LIST_DIR}/tests/check_exports.cmake)
+  set_tests_properties(keld_ui_exports PROPERTIES LABELS printer)
 endif()

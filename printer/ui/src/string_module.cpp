@@ -8,17 +8,29 @@
 
 namespace keld::ui {
 
+namespace {
+
 inline constexpr int kStringModuleFileNumber = 11;  // "StringResDLL" of the index file
+inline constexpr int kDialogModuleFileNumber = 12;  // "DialogResDLL"
+
+// The module the index file names for the model, else the default name, from the driver folder.
+HMODULE LoadLanguageModule(LPCWSTR modelName, int fileNumber, char16_t const* defaultName) {
+  WCHAR name[MAX_PATH] = {};
+  if (GetDriverUseFileName(fileNumber, nullptr, modelName, name, MAX_PATH) == 0) name[0] = 0;
+  HMODULE module = nullptr;
+  if (name[0]) module = ResLoadLanguageDLL((DriverDirectory() + name).c_str());
+  if (!module) module = ResLoadLanguageDLL((DriverDirectory() + defaultName).c_str());
+  return module;
+}
+
+}  // namespace
+
+HMODULE LoadDialogModule(LPCWSTR modelName) {
+  return LoadLanguageModule(modelName, kDialogModuleFileNumber, kDefaultDialogModule);
+}
 
 StringModule::StringModule(LPCWSTR modelName) {
-  WCHAR name[MAX_PATH] = {};
-  if (GetDriverUseFileName(kStringModuleFileNumber, nullptr, modelName, name, MAX_PATH) == 0) name[0] = 0;
-  std::u16string path = DriverDirectory() + (name[0] ? std::u16string(name) : std::u16string(kDefaultStringModule));
-  module_ = ResLoadLanguageDLL(path.c_str());
-  if (!module_ && name[0]) {
-    path = DriverDirectory() + kDefaultStringModule;
-    module_ = ResLoadLanguageDLL(path.c_str());
-  }
+  module_ = LoadLanguageModule(modelName, kStringModuleFileNumber, kDefaultStringModule);
   if (module_) {
     InitInternlPaperName(module_);
     InitPaperSourceName(module_);

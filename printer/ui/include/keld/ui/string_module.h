@@ -28,4 +28,8 @@ class StringModule {
   HMODULE module_ = nullptr;
 };
 
+// The dialog language module of a model ("DialogResDLL", else "KELDR%s.DLL"), or null; free
+// it with ResFreeLanguageDLL.
+HMODULE LoadDialogModule(LPCWSTR modelName);
+
 }  // namespace keld::ui
