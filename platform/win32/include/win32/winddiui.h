@@ -192,7 +192,9 @@ using PDEVQUERYPRINT_INFO = DEVQUERYPRINT_INFO*;
 //   CREATEDCPOST in: PDEVMODEW* (the record CREATEDCPRE handed out, or null)
 //   RESETDCPRE   in: PDEVMODEW* (the caller's record)   out: PDEVMODEW* as for CREATEDCPRE
 //   RESETDCPOST  in: PDEVMODEW* (the record RESETDCPRE handed out, or null)
-//   STARTDOC     in: the DOCINFOW* of StartDoc; the others carry nothing.
+//   STARTDOC     in: the DOCINFOW of StartDoc     STARTDOCPOST in: the DWORD job id
+//   the others carry nothing. A failure answer to STARTDOC, STARTDOCPOST or STARTPAGE ends
+//   the document (the call fails and the job is aborted).
 inline constexpr int DOCUMENTEVENT_FIRST = 1;
 inline constexpr int DOCUMENTEVENT_CREATEDCPRE = 1;
 inline constexpr int DOCUMENTEVENT_CREATEDCPOST = 2;
