@@ -49,3 +49,15 @@ if(BUILD_TESTING)
            COMMAND ${CMAKE_COMMAND} -DMODULE=$<TARGET_FILE:keld_ui> -P ${CMAKE_CURRENT_LIST_DIR}/tests/check_exports.cmake)
   set_tests_properties(keld_ui_exports PROPERTIES LABELS printer)
 endif()
+
+# Document events through the engine, with the engine's recording driver as renderer and the
+# module itself as the printers' configuration module.
+if(BUILD_TESTING AND TARGET w32_recdrv)
+  project_add_test(keld_ui_document_events SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/document_events_test.cpp
+                   ${PROJECT_SOURCE_DIR}/platform/win32/tests/support/machine_root.cpp
+                   LIBS keld_datalayer keld_data_set win32gdi LABELS printer)
+  target_include_directories(keld_ui_document_events PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/tests
+                             ${PROJECT_SOURCE_DIR}/printer/common/tests)
+  add_dependencies(keld_ui_document_events keld_data keld_ui w32_recdrv)
+  target_compile_definitions(keld_ui_document_events PRIVATE KELD_RECDRV_FILE="$<TARGET_FILE:w32_recdrv>")
+endif()
