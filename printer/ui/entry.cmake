@@ -18,7 +18,7 @@ set_target_properties(keld_ui_core PROPERTIES POSITION_INDEPENDENT_CODE ON CXX_V
 
 if(BUILD_TESTING)
   set(keld_ui_win32_tests ${PROJECT_SOURCE_DIR}/platform/win32/tests)
-  foreach(name capabilities properties)
+  foreach(name capabilities properties stores)
     project_add_test(keld_ui_${name} SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/${name}_test.cpp
                      ${CMAKE_CURRENT_LIST_DIR}/tests/support/printer_fixture.cpp
                      ${keld_ui_win32_tests}/support/machine_root.cpp
