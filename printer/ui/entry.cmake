@@ -61,3 +61,11 @@ if(BUILD_TESTING AND TARGET w32_recdrv)
   add_dependencies(keld_ui_document_events keld_data keld_ui w32_recdrv)
   target_compile_definitions(keld_ui_document_events PRIVATE KELD_RECDRV_FILE="$<TARGET_FILE:w32_recdrv>")
 endif()
+
+# keld-admin and its host library live with the other front ends; they need this module.
+include(${PROJECT_SOURCE_DIR}/printer/tools/keld_admin.cmake)
+if(BUILD_TESTING)
+  project_add_test(keld_ui_host SOURCES ${CMAKE_CURRENT_LIST_DIR}/tests/host_test.cpp
+                   ${PROJECT_SOURCE_DIR}/platform/win32/tests/support/machine_root.cpp LIBS keld_host LABELS printer)
+  target_include_directories(keld_ui_host PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/tests)
+endif()
