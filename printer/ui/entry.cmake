@@ -69,3 +69,11 @@ if(BUILD_TESTING)
                    ${PROJECT_SOURCE_DIR}/platform/win32/tests/support/machine_root.cpp LIBS keld_host LABELS printer)
   target_include_directories(keld_ui_host PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/tests)
 endif()
+
+if(BUILD_BENCHMARKS)
+  project_add_benchmark(keld_ui_capabilities_bench SOURCES ${CMAKE_CURRENT_LIST_DIR}/bench/capabilities_bench.cpp
+                        ${PROJECT_SOURCE_DIR}/platform/win32/tests/support/machine_root.cpp
+                        LIBS keld_ui_core keld_data_set GTest::gtest)
+  target_include_directories(keld_ui_capabilities_bench PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/tests)
+  add_dependencies(keld_ui_capabilities_bench keld_data)
+endif()
