@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <thread>
 #include <map>
 #include <cstring>
 #include <set>
@@ -172,6 +174,31 @@ TEST_F(CapabilitiesTest, CustomEnvelopeIsNeverListed) {
   std::vector<WORD> ids(count);
   ASSERT_EQ(DeviceCapabilities(printer, u"P", DC_PAPERS, ids.data(), nullptr), count);
   EXPECT_EQ(std::count(ids.begin(), ids.end(), 264), 0);
+}
+
+// Queries from several threads at once (the spooler's and the application's) all see whole
+// lists: the data layer's tables are only touched under the module lock.
+TEST_F(CapabilitiesTest, ConcurrentQueriesAgree) {
+  HANDLE printer = AddPrinter(u"P", kModel3300);
+  SetDeviceOptions(printer, 0, 2);
+  LoadStores(kModel3300);
+  std::vector<WORD> expected(DeviceCapabilities(printer, u"P", DC_PAPERS, nullptr, nullptr));
+  DeviceCapabilities(printer, u"P", DC_PAPERS, expected.data(), nullptr);
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < 10; ++i) {
+        WORD const capability = (t + i) % 2 ? DC_PAPERS : DC_BINNAMES;
+        std::vector<BYTE> out(64 * 128);
+        DWORD const count = DeviceCapabilities(printer, u"P", capability, out.data(), nullptr);
+        if (capability == DC_PAPERS &&
+            (count != expected.size() || std::memcmp(out.data(), expected.data(), count * sizeof(WORD)) != 0))
+          ++mismatches;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(mismatches, 0);
 }
 
 TEST_F(CapabilitiesTest, UnknownPrinterWritesNothing) {
