@@ -208,8 +208,7 @@ std::vector<LANGID> GetLunguageID() {
   add_with_primary(settings.languageId);
   add_with_primary(LANGIDFROMLCID(GetUserDefaultLCID()));
   add(settings.defaultLanguageId);
-  std::erase(out, kLangEnglishUS);
-  out.push_back(kLangEnglishUS);  // always, and always last
+  add(kLangEnglishUS);  // always the last resort, unless an earlier choice already named it
   return out;
 }
 
@@ -227,23 +226,25 @@ HMODULE LoadSingleLunguageDLL(LPCWSTR pattern, const std::vector<LANGID>& candid
 HMODULE LoadMultiLunguageDLL(LPCWSTR path, const std::vector<LANGID>& candidates) {
   HMODULE const module = load_module(std::u16string(view(path)));
   if (module == nullptr) return nullptr;
-  std::lock_guard lock(table().mutex);
-  auto& entries = table().entries;
-  for (auto& e : entries) {
-    if (e.module == module) {
-      ++e.loads;  // the layer counted this load too; each is released by one free
-      return module;
-    }
+  // The entry is worked out before the lock is taken: the table lock is never held around the
+  // module loader or the registry, which have locks of their own.
+  MultiModule entry{module, 1, selects_by_tag(module), {}};
+  for (LANGID language : candidates)
+    entry.candidates.push_back(entry.byTag ? language : LanguageOffset(view(path), language));
+  bool refused = false;
+  {
+    std::lock_guard lock(table().mutex);
+    auto& entries = table().entries;
+    auto const it = std::find_if(entries.begin(), entries.end(), [&](auto const& e) { return e.module == module; });
+    if (it != entries.end()) ++it->loads;  // the loader counted this load too; one free releases it
+    else if (static_cast<int>(entries.size()) >= kMaxMultiLanguageModules) refused = true;
+    else entries.push_back(std::move(entry));
   }
-  if (static_cast<int>(entries.size()) >= kMaxMultiLanguageModules) {
+  if (refused) {
     FreeLibrary(module);
     SetLastError(kErrorTooManyModules);
     return nullptr;
   }
-  MultiModule entry{module, 1, selects_by_tag(module), {}};
-  for (LANGID language : candidates)
-    entry.candidates.push_back(entry.byTag ? language : LanguageOffset(view(path), language));
-  entries.push_back(std::move(entry));
   return module;
 }
 

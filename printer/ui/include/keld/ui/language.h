@@ -8,7 +8,7 @@
 //
 // Candidate languages, best first: the registry's "LanguageID" and its primary language, the
 // user's locale and its primary language, the registry's "DefaultLanguageID", U.S. English;
-// each only when the layer knows its abbreviation, each once.
+// each only when the layer knows its abbreviation, each once (in its first place).
 //
 // A module name without "%s" names a multi-language module: one file with several languages,
 // told apart either by resource language tags (the lookup switches the thread locale) or by
@@ -48,7 +48,8 @@ int BuiltinLanguageOffset(LANGID language);
 
 }  // namespace keld::ui
 
-// The candidate languages, best first; the list always ends with 1033.
+// The candidate languages, best first, each once; 1033 is always in the list (last unless
+// chosen earlier).
 std::vector<LANGID> GetLunguageID();
 
 // Loads the module that `pathPattern` (driver folder + module name) names for the user's
