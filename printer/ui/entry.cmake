@@ -32,9 +32,9 @@ endif()
 # The module, staged into the driver folder beside KELD_UM and the data set. Its own resources
 # (KELD_UI.rc: strings and English paper names) come with the language modules.
 set(keld_ui_resources)
-if(EXISTS ${PROJECT_SOURCE_DIR}/printer/resources/KELD_UI.rc)
-  set(keld_ui_resources RESOURCES ${PROJECT_SOURCE_DIR}/printer/resources/KELD_UI.rc
-      RESOURCE_DIRS ${PROJECT_SOURCE_DIR}/printer/resources)
+if(KELD_UI_RESOURCES)
+  get_filename_component(keld_ui_resource_dir ${KELD_UI_RESOURCES} DIRECTORY)
+  set(keld_ui_resources RESOURCES ${KELD_UI_RESOURCES} RESOURCE_DIRS ${keld_ui_resource_dir})
 endif()
 win32_add_module(keld_ui SOURCES ${CMAKE_CURRENT_LIST_DIR}/src/keld_ui.cpp ${keld_ui_resources}
                  LIBS keld_ui_core OUTPUT_NAME KELD_UI OUTPUT_DIRECTORY ${KELD_DRIVER_STAGE})
