@@ -1,5 +1,6 @@
 // Document properties, record conversion, job attributes, the sheet requests and the printer
 // set-up, against printers of the data set.
+#include "keld/ui/document_events.h"
 #include "keld/ui/job_record.h"
 #include "keld/ui/printer_setup.h"
 #include "keld/ui/properties.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <barrier>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -220,6 +223,31 @@ TEST_F(PropertiesTest, SheetsAnswerOnlyTheInfoHeader) {
   EXPECT_EQ(header.IconID, 64082u);
   info.Reason = PROPSHEETUI_REASON_INIT;
   EXPECT_EQ(DevicePropertySheets(&info, 0), -1);
+}
+
+// The record handed out before a context is created belongs to the thread that asked: two
+// applications creating contexts at once each get their own.
+TEST_F(PropertiesTest, CreateBeforeRecordIsPerThread) {
+  HANDLE printer = AddPrinter(u"P", kModel3300);
+  QVDEVMODE base{};
+  ASSERT_TRUE(BuildDefaultRecord(printer, u"P", &base));
+  std::barrier sync(2);
+  SHORT copies[2] = {0, 0};
+  auto create = [&](int index) {
+    QVDEVMODE mine = base;
+    mine.dm.dmCopies = SHORT(10 + index);
+    mine.dm.dmFields |= DM_COPIES;
+    DOCEVENT_CREATEDCPRE request{nullptr, name_.data(), &mine.dm, FALSE};
+    PDEVMODEW out = nullptr;
+    DocumentEvent(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, sizeof request, &request, sizeof out, &out);
+    sync.arrive_and_wait();  // both have asked before either reads its answer
+    copies[index] = out ? out->dmCopies : SHORT(-1);
+  };
+  std::thread first(create, 0), second(create, 1);
+  first.join();
+  second.join();
+  EXPECT_EQ(copies[0], 10);
+  EXPECT_EQ(copies[1], 11);
 }
 
 DWORD ReadNumber(HANDLE printer, char16_t const* name) {
