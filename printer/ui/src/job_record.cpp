@@ -43,6 +43,7 @@ int BuildDefaultRecord(HANDLE printer, LPCWSTR printerName, QVDEVMODE* record) {
     return 0;
   }
   GetBinaryFileData(built.priv.szModelName, Stamps(built));
+  EnsureOwnPaperNames();
   *record = built;
   return 1;
 }

@@ -18,8 +18,10 @@ std::atomic<HINSTANCE> g_instance{nullptr};
 
 }  // namespace
 
+// Attach and detach run under the loader's lock, when no other thread can be inside this
+// module; they take no module lock, since entry points take that lock before they load
+// modules themselves (the two locks are always taken in that order).
 void AttachModule(HINSTANCE instance) {
-  ModuleGuard guard(ModuleLock());
   g_instance = instance;
   SetDataRole(DataRole::Configuration);
   // A second load by the module's own path keeps it mapped while the process runs: the
@@ -27,7 +29,6 @@ void AttachModule(HINSTANCE instance) {
   // handles given to the host must outlive that.
   WCHAR path[MAX_PATH] = {};
   if (instance && GetModuleFileNameW(instance, path, MAX_PATH) > 0) LoadLibraryW(path);
-  InitInternlPaperName(instance);
   std::u16string const profile = kProfileFileName;
   WritePrivateProfileStringW(nullptr, nullptr, nullptr, profile.c_str());
   if (GetUserPaperStore().papers.empty()) ReloadUDPInfo();
@@ -35,13 +36,21 @@ void AttachModule(HINSTANCE instance) {
 }
 
 void DetachModule() {
-  ModuleGuard guard(ModuleLock());
   FreePaperNames();
   FreeSharedBlock();
   g_instance = nullptr;
 }
 
 HINSTANCE ModuleInstance() { return g_instance; }
+
+void EnsureOwnPaperNames() {
+  // The names are read from resources, which takes the loader's lock: not at attach, which
+  // runs under that lock while the data layer's name table has its own.
+  static bool done = false;
+  if (done || !g_instance) return;
+  InitInternlPaperName(g_instance);
+  done = true;
+}
 
 std::recursive_mutex& ModuleLock() {
   static std::recursive_mutex lock;

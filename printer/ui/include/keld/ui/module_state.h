@@ -16,15 +16,18 @@
 
 namespace keld::ui {
 
-// Module attach: keeps the handle, points the data layer at the module's folder, takes the
-// configuration role, loads the paper names of the module's own resources, flushes the
-// profile cache of "KELD.INI" and loads the user paper stores when they are not loaded yet.
+// Module attach: keeps the handle, takes the configuration role, flushes the profile cache of
+// "KELD.INI" and loads the user paper stores when they are not loaded yet.
 void AttachModule(HINSTANCE instance);
 // Module detach: frees the shared model block.
 void DetachModule();
 
 // The module's handle (null before AttachModule: tests that link the core directly).
 HINSTANCE ModuleInstance();
+
+// Loads the paper names of the module's own resources into the data layer once (module lock
+// held by the caller).
+void EnsureOwnPaperNames();
 
 // The lock around data-layer work (recursive: an entry point may call another).
 std::recursive_mutex& ModuleLock();
