@@ -23,6 +23,8 @@ void FreeDocBuffers(PDEV* p) {
   Release(p->command);
   for (auto& line : p->lineBuffer) Release(line);
   Release(p->colorLine);
+  Release(p->rowScratch);
+  p->rowScratchSize = 0;
   p->spoolCount = p->commandCount = 0;
 }
 
