@@ -49,6 +49,7 @@ TEST(PclTokens, SplitsTheStreamIntoItsCommands) {
        {"%0B", "GL2 IN", "GL2 SP1", "GL2 PA10,20", "GL2 PD", "GL2 LBhi;", "GL2 PE<=a", "%0A", "TEXT IN"}},
       {8, Esc("%1B") + "DT*;LBab*" + Esc("E") + "x", {"%1B", "GL2 DT*", "GL2 LBab", "E", "TEXT x"}},
       {9, Esc("&l1o2A"), {"&l1O", "&l2A"}},
+      {10, Esc("%-12345X") + "@PJL A\n\r\n@PJL B\n\n" + Esc("E"), {"UEL", "PJL @PJL A", "PJL ", "PJL @PJL B", "PJL ", "E"}},
   };
   for (Case const& c : cases) EXPECT_EQ(Kinds(Decode(c.bytes)), c.tokens) << "row " << c.row;
 }
