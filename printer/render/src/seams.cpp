@@ -1,16 +1,19 @@
 #include "seams.h"
 
+#include "r_zevpcl.h"
+
 #include <atomic>
 
 namespace keld::render {
 namespace {
 
 BOOL Nothing(PDEV*) { return TRUE; }
+
+// HP-GL/2 pages are not written yet: their commands write nothing and succeed.
+constexpr JobCommands kCommands{bRasPageEnd, bRasDocEnd, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
+
+std::atomic<JobCommands const*> g_commands{&kCommands};
 BOOL NoBand(PDEV*, SURFOBJ*, POINTL, LONG) { return TRUE; }
-
-constexpr JobCommands kNoCommands{Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
-
-std::atomic<JobCommands const*> g_commands{&kNoCommands};
 std::atomic<BandSender> g_sender{NoBand};
 
 }  // namespace
@@ -18,7 +21,7 @@ std::atomic<BandSender> g_sender{NoBand};
 JobCommands const& GetJobCommands() { return *g_commands.load(); }
 
 JobCommands const* SetJobCommands(JobCommands const* commands) {
-  return g_commands.exchange(commands ? commands : &kNoCommands);
+  return g_commands.exchange(commands ? commands : &kCommands);
 }
 
 BandSender GetBandSender() { return g_sender.load(); }
