@@ -26,6 +26,8 @@ void FreeDocBuffers(PDEV* p) {
   Release(p->colorLine);
   Release(p->greyRow);
   FreeZevColor(p);
+  Release(p->rowScratch);
+  p->rowScratchSize = 0;
   p->spoolCount = p->commandCount = 0;
 }
 

@@ -178,6 +178,13 @@ struct PDEV {
   ColorModule color;
   BYTE* greyRow;               // grayscale jobs: the row turned grey before the colour module
 
+  // --- Row encoder state (compress.cpp) ---
+  DWORD rowDuplicates;         // plane rows equal to their seed, not written yet
+  DWORD rowSeedFree;           // bit per plane: its next row must not lean on its seed
+  BYTE* rowScratch;            // the encoder's two result rows
+  DWORD rowScratchSize;
+  // --- end of row encoder state ---
+
   // Counters.
   DWORD jobId;
   DWORD pageCount;
