@@ -180,6 +180,7 @@ BOOL RasSetAreaSize(PDEV* p, POINTL origin, LONG width, LONG height) {
 BOOL RasSetEnd(PDEV* p) { return GenelatePCLCommand(p, "\x1b*r", 0, 'C', TRUE); }
 
 BOOL bRasPageEnd(PDEV* p) {
+  p->flags &= ~kFlagPageOpen;
   return GenelatePCLCommand(p, "\x1b*r", 0, 'C', TRUE) && GenelatePCLCommand(p, "\x1b*v", 0, 'O', TRUE) &&
          FlushCommandBuffer(p) && WriteBuffer(p, "\x0c", 1);
 }

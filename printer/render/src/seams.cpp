@@ -1,5 +1,6 @@
 #include "seams.h"
 
+#include "r_bitblt.h"
 #include "r_zevpcl.h"
 
 #include <atomic>
@@ -13,8 +14,7 @@ BOOL Nothing(PDEV*) { return TRUE; }
 constexpr JobCommands kCommands{bRasPageEnd, bRasDocEnd, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
 
 std::atomic<JobCommands const*> g_commands{&kCommands};
-BOOL NoBand(PDEV*, SURFOBJ*, POINTL, LONG) { return TRUE; }
-std::atomic<BandSender> g_sender{NoBand};
+std::atomic<BandSender> g_sender{RasWritePage};
 
 }  // namespace
 
@@ -26,6 +26,6 @@ JobCommands const* SetJobCommands(JobCommands const* commands) {
 
 BandSender GetBandSender() { return g_sender.load(); }
 
-BandSender SetBandSender(BandSender sender) { return g_sender.exchange(sender ? sender : NoBand); }
+BandSender SetBandSender(BandSender sender) { return g_sender.exchange(sender ? sender : RasWritePage); }
 
 }  // namespace keld::render
