@@ -1,6 +1,7 @@
 #include "enable.h"
 
 #include "dither.h"
+#include "g_zevpcl.h"
 
 #include <keld/data_layer.h>
 #include <keld/device_fonts.h>
@@ -364,6 +365,7 @@ extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
   p->printer = printer;
   p->model = model;
   InitCGS(&p->cgs);
+  InitPageSetup(&p->setup);
   MergeCallerDevmode(p, devmode, deviceName);
   p->raster = p->devmode.priv.wResFontSwitch != 0;
   TakeResolution(p);

@@ -174,6 +174,7 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   to->jobId = from->jobId;
   std::memcpy(to->docName, from->docName, sizeof to->docName);
   CopyCGS(&to->cgs, &from->cgs);
+  to->setup = from->setup;
   to->flags |= kFlagContinued | (from->flags & (kFlagHeaderWritten | kFlagCancelled));
   to->errorFlags |= from->errorFlags;
   if (!to->raster && !sameSheet) to->sheetPages = 0;

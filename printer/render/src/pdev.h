@@ -110,6 +110,19 @@ struct GraphicsState {
   BOOL clipSet;
 };
 
+// What the HP-GL/2 page headers last wrote, so that unchanged settings are not repeated.
+// -1: nothing written yet.
+struct PageSetupState {
+  LONG source;               // PCL paper source
+  LONG weight;               // media weight index
+  LONG orientation;
+  BOOL sizePending;          // the page size must go out with the next front side
+  LONG patternTransparency;
+  LONG sourceTransparency;
+  LONG offsetX;              // the page's cell origin (pcl_offset)
+  LONG offsetY;
+};
+
 struct PDEV {
   DWORD signature1;
 
@@ -195,6 +208,7 @@ struct PDEV {
   DWORD flags;
 
   GraphicsState cgs;
+  PageSetupState setup;
   JobInfo job;
 
   // Per-printer settings.

@@ -28,11 +28,6 @@ void AddEscape(std::string& out, char const* prefix, long value, char letter) {
 
 bool Has(JobString const& s) { return s.data && s.length > 0; }
 
-std::string Pin(DWORD pin) {
-  char text[16];
-  SPRINTF(text, sizeof text, "%4d", int(pin));
-  return text;
-}
 
 int RasterOrientation(PDEV const* p) { return RemapSpecialOrient(p, GetPageOrient(p), false); }
 
@@ -65,8 +60,12 @@ int DeviceUnit(PDEV const* p) { return (p->devmode.dm.dmFields & DM_PRINTQUALITY
 
 }  // namespace
 
-// The job-accounting line of both modes. The raster header does not consult the switch and
-// names no job after a user that is only the job user name.
+std::string PinText(DWORD pin) {
+  char text[16];
+  SPRINTF(text, sizeof text, "%4d", int(pin));
+  return text;
+}
+
 std::string AccountingLine(PDEV const* p, bool raster) {
   JobInfo const& j = p->job;
   bool const a = Has(j.accountId), u = Has(j.userId), jn = Has(j.jobUserName), n = Has(j.accountJobName);
@@ -97,7 +96,7 @@ std::string RasDocHeaderBytes(PDEV const* p) {
   // PJL_Begin.
   if (q.wJobType == 1 || q.wJobType == 2) {
     Add(out, q.wJobType == 1 ? "@PJL ZEVPROOF PASSWORD=" : "@PJL ZEVSECURE PASSWORD=");
-    out += Pin(q.dwJobPin) + "\n";
+    out += PinText(q.dwJobPin) + "\n";
   }
   out += "@PJL JOB NAME = \"" + PjlText(p->job.jobName) + "\"\n";
   out += AccountingLine(p, true);

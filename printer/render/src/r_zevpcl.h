@@ -9,6 +9,12 @@
 
 namespace keld::render {
 
+// The job-accounting line of either header ("" for none). The raster header does not consult
+// the job-accounting switch and names no job after a user known only by the job user name.
+std::string AccountingLine(PDEV const* p, bool raster);
+// A number formatted as the PIN of a proof or secure job: at least four digits.
+std::string PinText(DWORD pin);
+
 // The job header's bytes (UEL, PJL lines, PCL job set-up and colour set-up).
 std::string RasDocHeaderBytes(PDEV const* p);
 // Writes the job header once per job (sets kFlagHeaderWritten).

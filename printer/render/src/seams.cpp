@@ -1,5 +1,6 @@
 #include "seams.h"
 
+#include "g_zevpcl.h"
 #include "r_bitblt.h"
 #include "r_zevpcl.h"
 
@@ -8,10 +9,16 @@
 namespace keld::render {
 namespace {
 
-BOOL Nothing(PDEV*) { return TRUE; }
+// The general page set-up serves every HP-GL/2 sheet but the plain duplex one.
+BOOL GL2SheetHeader(PDEV* p) {
+  QVPRIVATE const& q = p->devmode.priv;
+  bool const plainDuplex = p->devmode.dm.dmDuplex != DMDUP_SIMPLEX && q.dwNupColumns * q.dwNupRows <= 1 &&
+                           q.dwFinishingMode != 2 && !p->foldForm;
+  return plainDuplex ? bGL2OutputHeader(p) : bGL2OutputMultiHeader(p);
+}
 
-// HP-GL/2 pages are not written yet: their commands write nothing and succeed.
-constexpr JobCommands kCommands{bRasPageEnd, bRasDocEnd, Nothing, Nothing, Nothing, Nothing, Nothing, Nothing};
+constexpr JobCommands kCommands{bRasPageEnd,     bRasDocEnd,     bGL2DocHeader,          bGL2DocHeader2,
+                                GL2SheetHeader,  bGL2OutputSimpleHeader, bGL2PageEnd, bGL2DocEnd};
 
 std::atomic<JobCommands const*> g_commands{&kCommands};
 std::atomic<BandSender> g_sender{RasWritePage};

@@ -2,8 +2,7 @@
 // commands (PJL job wrapper, PCL page set-up, page and job ends) and the sending of a raster
 // band. The frame decides when each is due; what is written is theirs.
 //
-// The defaults are the raster job and page commands and the raster band sender; the HP-GL/2
-// entries write nothing yet. A test or a benchmark may put its own table in; the table must
+// The defaults are the job and page commands of both modes and the raster band sender. A test or a benchmark may put its own table in; the table must
 // outlive every job that runs while it is set.
 #pragma once
 
