@@ -5,7 +5,7 @@
 // Decode() runs two stages. The tokenizer cuts the bytes into tokens: the universal exit
 // (UEL), PJL lines, PCL escapes (a combined group such as ESC "*r3t2400s1A" becomes one token
 // per parameter, each with the group's prefix), the data that follows a transfer command
-// (ESC "*b#W" and kin), PCL text, HP-GL/2 mnemonics with their arguments, and diagnostics.
+// (ESC "*b#W", "*b#V" and kin), PCL text, HP-GL/2 mnemonics with their arguments, and diagnostics.
 // The raster interpreter then plays the PCL tokens and gives each page's cyan, magenta and
 // yellow planes.
 //
@@ -64,6 +64,8 @@ struct Options {
   // Plane bytes one page may hold; rows beyond are dropped with a note. The default takes an
   // A3 page at 1200 dpi.
   std::size_t maxPageBytes = std::size_t(256) << 20;
+  // Plane bytes of all pages together; pages beyond are listed but not composed.
+  std::size_t maxStreamBytes = std::size_t(2) << 30;
 };
 
 // One page of raster output: up to three planes of one bit per pixel (most significant bit

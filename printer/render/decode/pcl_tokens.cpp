@@ -2,8 +2,8 @@
 // (33-47), an optional group character (96-126), then value fields, each a signed decimal
 // number followed by a parameter letter; a lower-case letter (96-126) continues the group, an
 // upper-case one (64-94) ends it. ESC followed by a character from 48 to 126 is a
-// two-character command (ESC "E"). A transfer letter W (and "&p#X") takes the value as a
-// byte count of data that follows the letter.
+// two-character command (ESC "E"). A transfer letter W (and "*b#V", "&p#X") takes the value
+// as a byte count of data that follows the letter.
 //
 // PJL lines are recognised where PJL may stand: at the start, after a UEL and after another
 // PJL line. HP-GL/2 runs from ESC "%#B" to ESC "%#A", ESC "E" or a UEL.
@@ -117,7 +117,7 @@ class Tokenizer {
       t.letter = Upper(letter);
       if (t.prefix == "%" && (t.letter == 'B')) gl2_ = true;
       if (t.prefix == "%" && (t.letter == 'A')) gl2_ = false;
-      if (t.letter == 'W' || (t.prefix == "&p" && t.letter == 'X')) Transfer(t);
+      if (t.letter == 'W' || (t.prefix == "*b" && t.letter == 'V') || (t.prefix == "&p" && t.letter == 'X')) Transfer(t);
       if (upper) return;
     }
   }

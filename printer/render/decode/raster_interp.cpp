@@ -313,11 +313,13 @@ class Interpreter {
     }
     page.stride = (page.width + 7) / 8;
     std::size_t const planeBytes = std::size_t(page.stride) * std::size_t(page.height);
-    if (planeBytes * std::size_t(std::max(page.planes, 1)) > options_.maxPageBytes) {
+    std::size_t const pageBytes = planeBytes * std::size_t(std::max(page.planes, 1));
+    if (pageBytes > options_.maxPageBytes || composed_ + pageBytes > options_.maxStreamBytes) {
       Note("page of " + std::to_string(page.width) + " x " + std::to_string(page.height) +
-           " pixels larger than the decoder's limit; not composed");
+           " pixels beyond the decoder's limit; not composed");
       page.width = page.height = page.stride = 0;
     } else {
+      composed_ += pageBytes;
       for (int k = 0; k < page.planes; ++k) page.plane[k].assign(planeBytes, 0);
       for (Block const& b : blocks_) Compose(page, b);
     }
@@ -357,7 +359,8 @@ class Interpreter {
   Bytes row_;
   int plane_ = 0;
   bool full_ = false;
-  std::size_t used_ = 0;
+  std::size_t used_ = 0;      // plane bytes of the page's finished raster areas
+  std::size_t composed_ = 0;  // plane bytes of all pages composed
   bool marked_ = false;
   std::vector<Block> blocks_;
   std::vector<std::string> notes_;

@@ -25,12 +25,14 @@ bool PackBitsUnits(std::span<std::uint8_t const> data, std::span<std::uint8_t> r
       std::size_t const count = std::size_t(h) + 1;
       if (data.size() - in < count * unit) {
         Fill(row, out, data.data() + in, data.size() - in, 1);
-        return false;
+        return out >= row.size();
       }
       Fill(row, out, data.data() + in, count * unit, 1);
       in += count * unit;
     } else {
-      if (data.size() - in < unit) return false;
+      // Past a full row an item may stand cut short: the 3-byte variant ends its last
+      // literal with the two bytes 255, 0 as well.
+      if (data.size() - in < unit) return out >= row.size();
       Fill(row, out, data.data() + in, unit, 257 - std::size_t(h));
       in += unit;
     }

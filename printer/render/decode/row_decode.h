@@ -3,7 +3,8 @@
 // Each decodes `data` into `row` (its size is the row length) and returns false when the
 // data ends in the middle of an item (the row then holds what was decoded). Bytes that would
 // fall past the end of the row are dropped: a PackBits row may legally end with the repeat
-// 255, 0 after its last literal, and a delta run may reach beyond the row.
+// 255, 0 after its last literal (cut short in the 3-byte variant), and a delta run may reach
+// beyond the row.
 #pragma once
 
 #include <cstdint>

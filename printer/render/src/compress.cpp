@@ -19,11 +19,11 @@ constexpr DWORD kCountReserve = 3;     // room kept for one duplicate count afte
 constexpr DWORD kMaxCount = 0xFFFF;    // the count field's 16 bits
 constexpr DWORD kAllPlanes = 0xFFFFFFFF;
 
-// PackBits over units of `unit` bytes. `limit`: the result must stay below it (bytes).
+// PackBits over units of Unit bytes. `limit`: the result must stay below it (bytes).
+template <int Unit>
 class PackBits {
  public:
-  PackBits(BYTE const* row, int units, int unit, BYTE* out, int limit)
-      : row_(row), units_(units), unit_(unit), out_(out), limit_(limit) {}
+  PackBits(BYTE const* row, int units, BYTE* out, int limit) : row_(row), units_(units), out_(out), limit_(limit) {}
 
   int Run() {
     int i = 0;
@@ -31,67 +31,71 @@ class PackBits {
       int run = 1;
       while (i + run < units_ && run < 128 && Same(i + run, i)) ++run;
       bool const last = i + run == units_;
+      bool ok;
       if (run == 128 && !last && literal_ == 0) {
-        // A run that reaches 129 units: 128 go out as a repeat, counting starts again.
-        if (!Repeat(i, run)) return -1;
+        ok = Repeat(i, run);  // a run that reaches 129 units: 128 go out, counting starts again
       } else if (last) {
-        if (run >= 2) {
-          if (!CloseLiteral() || !Repeat(i, run)) return -1;
-        } else {
-          if (!Literal(i, 1) || !CloseLiteral() || !Put(255) || !Put(0)) return -1;
-        }
+        ok = run >= 2 ? CloseLiteral() && Repeat(i, run) : Literal(i, 1) && CloseLiteral() && Tail();
       } else if (run >= 3 || (run == 2 && literal_ == 0)) {
-        if (!CloseLiteral() || !Repeat(i, run)) return -1;
+        ok = CloseLiteral() && Repeat(i, run);
       } else if (literal_ + run > 128) {
         // The literal is full: it closes, and the run starts afresh without one.
-        if (!CloseLiteral() || !(run == 2 ? Repeat(i, run) : Literal(i, run))) return -1;
+        ok = CloseLiteral() && (run == 2 ? Repeat(i, run) : Literal(i, run));
       } else {
-        if (!Literal(i, run)) return -1;
+        ok = Literal(i, run);
       }
+      if (!ok) return -1;
       i += run;
     }
     return length_;
   }
 
  private:
-  bool Same(int a, int b) const { return std::memcmp(row_ + a * unit_, row_ + b * unit_, std::size_t(unit_)) == 0; }
-
-  bool Put(BYTE b) {
-    if (length_ + 1 >= limit_) return false;
-    out_[length_++] = b;
-    return true;
+  bool Same(int a, int b) const {
+    if constexpr (Unit == 1) return row_[a] == row_[b];
+    else return std::memcmp(row_ + a * Unit, row_ + b * Unit, Unit) == 0;
   }
+
+  // Room for `n` more bytes while staying below the limit.
+  bool Room(int n) const { return length_ + n < limit_; }
 
   bool Repeat(int at, int count) {
-    if (!Put(BYTE(257 - count))) return false;
-    for (int b = 0; b < unit_; ++b)
-      if (!Put(row_[at * unit_ + b])) return false;
+    if (!Room(1 + Unit)) return false;
+    out_[length_++] = BYTE(257 - count);
+    std::memcpy(out_ + length_, row_ + at * Unit, Unit);
+    length_ += Unit;
     return true;
   }
 
-  // Units join the pending literal; a literal never grows beyond 128 units.
+  // Units join the pending literal (the caller keeps it within 128 units); its header is
+  // filled in when it closes.
   bool Literal(int at, int count) {
     if (literal_ + count > 128 && !CloseLiteral()) return false;
-    if (literal_ == 0) {
-      if (!Put(0)) return false;  // header, filled in when the literal closes
-      literalHead_ = length_ - 1;
-    }
-    for (int b = 0; b < count * unit_; ++b)
-      if (!Put(row_[at * unit_ + b])) return false;
+    int const head = literal_ == 0 ? 1 : 0;
+    if (!Room(head + count * Unit)) return false;
+    if (head) literalHead_ = length_++;
+    std::memcpy(out_ + length_, row_ + at * Unit, std::size_t(count * Unit));
+    length_ += count * Unit;
     literal_ += count;
     return true;
   }
 
   bool CloseLiteral() {
-    if (literal_ == 0) return true;
-    out_[literalHead_] = BYTE(literal_ - 1);
+    if (literal_ > 0) out_[literalHead_] = BYTE(literal_ - 1);
     literal_ = 0;
+    return true;
+  }
+
+  // After a final literal: the repeat 255, 0.
+  bool Tail() {
+    if (!Room(2)) return false;
+    out_[length_++] = 255;
+    out_[length_++] = 0;
     return true;
   }
 
   BYTE const* row_;
   int units_;
-  int unit_;
   BYTE* out_;
   int limit_;
   int length_ = 0;
@@ -149,11 +153,11 @@ BOOL WriteOwnBlock(PDEV* p, Encoding const& e) {
 
 }  // namespace
 
-int CmpressTiff(BYTE const* row, int n, BYTE* out) { return PackBits(row, n, 1, out, n).Run(); }
+int CmpressTiff(BYTE const* row, int n, BYTE* out) { return PackBits<1>(row, n, out, n).Run(); }
 
 int CmpressTiff3(BYTE const* row, int n, BYTE* out) {
   if (n % 3 != 0) return -1;
-  return PackBits(row, n / 3, 3, out, n).Run();
+  return PackBits<3>(row, n / 3, out, n).Run();
 }
 
 int CompressDR(BYTE const* row, BYTE const* seed, int n, BYTE* out) {

@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
   using namespace keld::pcl;
   std::size_t const budget = std::size_t(4) << 20;
   for (SeedRule rule : {SeedRule::Keep, SeedRule::ZeroAtBlock}) {
-    Stream const s = Decode(std::span(data, size), {.seedRule = rule, .maxPageBytes = budget});
+    Stream const s = Decode(std::span(data, size), {.seedRule = rule, .maxPageBytes = budget, .maxStreamBytes = 4 * budget});
     for (Page const& p : s.pages) {
       std::size_t total = 0;
       for (Bytes const& plane : p.plane) total += plane.size();

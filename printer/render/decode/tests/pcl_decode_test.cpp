@@ -156,6 +156,21 @@ TEST(RasterInterpreter, SeedRulesDifferAfterABlockBreak) {
   EXPECT_TRUE(zero.Ink(0, 0, 0));
 }
 
+TEST(RasterInterpreter, RowsByPlaneCommands) {
+  // Method 2 then method 3: ESC *b#V for planes 1 and 2, ESC *b#W for plane 3 ends the row.
+  std::string const area = Esc("&u600D") + Esc("*t600R") + Esc("*r-3U") + Esc("*r3t16s1A") + Esc("*b2M") +
+                           Esc("*b2V") + "\x00\x80"s + Esc("*b0V") + Esc("*b2W") + "\xff\x80"s + Esc("*b3M") +
+                           Esc("*b0V") + Esc("*b2V") + "\x01\x01"s + Esc("*b0W") + Esc("*b2W") + "\x00\x00"s + Esc("*r0C");
+  Stream const s = Decode(area);
+  ASSERT_EQ(s.pages.size(), 1u);
+  Page const& p = s.pages[0];
+  EXPECT_TRUE(s.errors.empty()) << s.errors[0];
+  EXPECT_EQ(p.height, 3);
+  EXPECT_TRUE(p.Ink(0, 0, 0) && p.Ink(0, 0, 1) && !p.Ink(0, 0, 2));  // delta keeps the seed, then plain row 0
+  EXPECT_TRUE(p.Ink(1, 15, 1) && !p.Ink(1, 0, 1));                     // magenta changed at byte 1
+  EXPECT_TRUE(p.Ink(2, 0, 0) && p.Ink(2, 0, 1));
+}
+
 TEST(RasterInterpreter, PagesEndAtFormFeedResetAndStreamEnd) {
   std::string const area = Area(Block("\x00\x00\x01\x80"s), 1);
   Stream const s = Decode(area + "\f" + area + Esc("E") + area);
@@ -173,6 +188,12 @@ TEST(RasterInterpreter, OversizedRequestsAreBounded) {
   Stream const big = Decode(Esc("*r-3U") + Esc("*r65535s1A") + Esc("*b5M") + Block(dups), {.maxPageBytes = 1 << 20});
   EXPECT_LE(big.pages.at(0).plane[0].size(), std::size_t(1) << 20);
   EXPECT_FALSE(big.errors.empty());
+  // Many pages: those beyond the stream's budget are counted but not composed.
+  std::string pages;
+  for (int i = 0; i < 20; ++i) pages += Esc("*r65535s1A") + Esc("*b5M") + Block("\x04\x00\x10"s) + "\f";
+  Stream const many = Decode(pages, {.maxStreamBytes = 1 << 20});
+  ASSERT_EQ(many.pages.size(), 20u);
+  EXPECT_EQ(many.pages[19].plane[0].size(), 0u);
 }
 
 TEST(PclDecode, GarbageNeverCrashes) {
