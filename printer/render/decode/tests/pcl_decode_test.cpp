@@ -189,6 +189,9 @@ TEST(RasterInterpreter, OversizedRequestsAreBounded) {
   Stream const big = Decode(Esc("*r-3U") + Esc("*r65535s1A") + Esc("*b5M") + Block(dups), {.maxPageBytes = 1 << 20});
   EXPECT_LE(big.pages.at(0).plane[0].size(), std::size_t(1) << 20);
   EXPECT_FALSE(big.errors.empty());
+  Stream const skip = Decode(Esc("*r16s1A") + Esc("*b2000000000Y") + Esc("*b1W") + "\xff"s, {.maxPageBytes = 1 << 20});
+  EXPECT_EQ(skip.pages.at(0).plane[0].size(), std::size_t(1) << 20);
+  EXPECT_EQ(Decode(Esc("*r4t16s1A") + Esc("*b2Y") + Esc("*b1W") + "\xff"s).pages.at(0).height, 3);
   // Many pages: those beyond the stream's budget are counted but not composed.
   std::string pages;
   for (int i = 0; i < 20; ++i) pages += Esc("*r65535s1A") + Esc("*b5M") + Block("\x04\x00\x10"s) + "\f";
