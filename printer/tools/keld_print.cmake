@@ -21,4 +21,11 @@ if(BUILD_TESTING)
   target_include_directories(keld_print_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/tests)
   target_compile_definitions(keld_print_test PRIVATE KELD_PRINT="$<TARGET_FILE:keld-print>")
   add_dependencies(keld_print_test keld-print)
+
+  project_add_test(keld_print_path_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/keld_print_path_test.cpp
+                   ${PROJECT_SOURCE_DIR}/platform/win32/tests/support/machine_root.cpp
+                   LIBS win32 keld_pcl_decode PkgConfig::KELD_PRINT_DEPS LABELS printer)
+  target_include_directories(keld_print_path_test PRIVATE ${PROJECT_SOURCE_DIR}/platform/win32/tests)
+  target_compile_definitions(keld_print_path_test PRIVATE KELD_PRINT="$<TARGET_FILE:keld-print>")
+  add_dependencies(keld_print_path_test keld-print)
 endif()

@@ -4,7 +4,10 @@
 //
 //   keld-print [--root DIR] [--model M | --printer P] (--test-page | FILE.png | FILE.jpg)
 //              [-o FILE|-] [--png PREVIEW] [--copies N] [--duplex long|short] [--paper NAME]
-//              [--landscape] [--mono] [--raster]
+//              [--landscape] [--mono] [--raster] [--dpi 300|600|1200] [--bands N]
+//
+// Colour models print in colour unless --mono. --dpi picks the model's plain print quality of
+// that resolution; --bands sets the printer's band count of raster pages.
 //
 // The first use of a root installs the data set and KELD_UM into its driver folder, builds
 // the model caches (what the configuration module does when a printer is installed) and adds a
@@ -44,7 +47,7 @@ int Usage(char const* message) {
                "keld-print: %s\n"
                "usage: keld-print [--root DIR] [--model M | --printer P] (--test-page | FILE.png | FILE.jpg)\n"
                "                  [-o FILE|-] [--png PREVIEW] [--copies N] [--duplex long|short] [--paper NAME]\n"
-               "                  [--landscape] [--mono] [--raster]\n",
+               "                  [--landscape] [--mono] [--raster] [--dpi 300|600|1200] [--bands N]\n",
                message);
   return 2;
 }
@@ -78,6 +81,17 @@ std::optional<Options> Parse(int argc, char** argv, std::string& error) {
       std::string const d = v;
       if (d != "long" && d != "short") { error = "--duplex takes long or short"; return std::nullopt; }
       o.choices.duplex = d == "long" ? 2 : 3;
+    } else if (a == "--dpi") {
+      if (!(v = value(i))) return std::nullopt;
+      std::string const d = v;
+      if (d != "300" && d != "600" && d != "1200") { error = "--dpi takes 300, 600 or 1200"; return std::nullopt; }
+      o.choices.dpi = std::stoi(d);
+    } else if (a == "--bands") {
+      if (!(v = value(i))) return std::nullopt;
+      char* end = nullptr;
+      long const n = std::strtol(v, &end, 10);
+      if (*end || n < 1 || n > 8) { error = "--bands takes a number from 1 to 8"; return std::nullopt; }
+      o.choices.bands = int(n);
     } else if (a == "--landscape") o.choices.landscape = true;
     else if (a == "--mono") o.choices.mono = true;
     else if (a == "--raster") o.choices.raster = true;

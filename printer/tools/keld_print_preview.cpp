@@ -1,7 +1,10 @@
 // KELDPREVIEW: the driver of keld-print's page preview. An unbanded raster device of the size
 // and resolution keld-print read from the KELD printer's device context: the engine draws
-// every call into one page bitmap with its own drawing (the driver hooks nothing), exactly as
-// it draws into the bands of KELD_UM, and each page sent is saved as a PNG file.
+// every call into one page bitmap with its own drawing, exactly as it draws into the bands of
+// KELD_UM, and each page sent is saved as a PNG file. To that end the preview hooks the same
+// drawing calls as KELD_UM's raster mode and hands each straight back to the engine: a device
+// that hooks path drawing gets its curves flattened by GDI first, so the hooks decide the
+// pixels of every curve's edge.
 //
 // Printer data values (set by keld-print): "Width", "Height" (pixels), "Dpi", "File" (the
 // PNG of page 1; page n goes to the same name with "-n" before the extension).
@@ -67,6 +70,35 @@ bool SavePage(Preview const& p) {
 
 Preview* Of(SURFOBJ* so) { return so ? reinterpret_cast<Preview*>(so->dhpdev) : nullptr; }
 
+// KELD_UM's raster mode: bit-block, stretch, text, paint, stroke and copy-bits hooked, and its
+// graphics capabilities.
+constexpr FLONG kHooks = HOOK_BITBLT | HOOK_STRETCHBLT | HOOK_TEXTOUT | HOOK_PAINT | HOOK_STROKEPATH | HOOK_COPYBITS;
+constexpr FLONG kGraphicsCaps = 0x200430;
+static_assert(kHooks == 0x43B);
+
+BOOL BitBlt(SURFOBJ* trg, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL* srcAt,
+            POINTL* maskAt, BRUSHOBJ* brush, POINTL* brushAt, ROP4 rop) {
+  return EngBitBlt(trg, src, mask, clip, xlate, rect, srcAt, maskAt, brush, brushAt, rop);
+}
+BOOL StretchBlt(SURFOBJ* dst, SURFOBJ* src, SURFOBJ* mask, CLIPOBJ* clip, XLATEOBJ* xlate, COLORADJUSTMENT* ca,
+                POINTL* htOrg, RECTL* dstRect, RECTL* srcRect, POINTL* maskAt, ULONG mode) {
+  return EngStretchBlt(dst, src, mask, clip, xlate, ca, htOrg, dstRect, srcRect, maskAt, mode);
+}
+BOOL CopyBits(SURFOBJ* dst, SURFOBJ* src, CLIPOBJ* clip, XLATEOBJ* xlate, RECTL* rect, POINTL* srcAt) {
+  return EngCopyBits(dst, src, clip, xlate, rect, srcAt);
+}
+BOOL Paint(SURFOBJ* so, CLIPOBJ* clip, BRUSHOBJ* brush, POINTL* brushAt, MIX mix) {
+  return EngPaint(so, clip, brush, brushAt, mix);
+}
+BOOL StrokePath(SURFOBJ* so, PATHOBJ* path, CLIPOBJ* clip, XFORMOBJ* xform, BRUSHOBJ* brush, POINTL* brushAt,
+                LINEATTRS* attrs, MIX mix) {
+  return EngStrokePath(so, path, clip, xform, brush, brushAt, attrs, mix);
+}
+BOOL TextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* extra, RECTL* opaque, BRUSHOBJ* fore,
+             BRUSHOBJ* back, POINTL* org, MIX mix) {
+  return EngTextOut(so, str, font, clip, extra, opaque, fore, back, org, mix);
+}
+
 DHPDEV EnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG capsSize, ULONG* caps, ULONG devInfoSize, DEVINFO* devInfo,
                   HDEV, LPWSTR, HANDLE printer) {
   if (!printer || !caps || !devInfo || capsSize < sizeof(GDIINFO) || devInfoSize < sizeof(DEVINFO)) return nullptr;
@@ -102,6 +134,7 @@ DHPDEV EnablePDEV(DEVMODEW*, LPWSTR, ULONG, HSURF*, ULONG capsSize, ULONG* caps,
   std::memcpy(caps, &info, sizeof info);
   DEVINFO dev{};
   dev.iDitherFormat = BMF_24BPP;
+  dev.flGraphicsCaps = kGraphicsCaps;
   p->palette = dev.hpalDefault = EngCreatePalette(PAL_RGB, 0, nullptr, 0, 0, 0);
   if (!p->palette) {
     delete p;
@@ -132,7 +165,7 @@ HSURF EnableSurface(DHPDEV dhpdev) {
   auto* p = reinterpret_cast<Preview*>(dhpdev);
   HSURF surface = reinterpret_cast<HSURF>(EngCreateBitmap(SIZEL{p->width, p->height}, 0, BMF_24BPP, BMF_TOPDOWN, nullptr));
   if (!surface) return nullptr;
-  if (!EngAssociateSurface(surface, p->hdev, 0) || !(p->so = EngLockSurface(surface))) {
+  if (!EngAssociateSurface(surface, p->hdev, kHooks) || !(p->so = EngLockSurface(surface))) {
     EngDeleteSurface(surface);
     return nullptr;
   }
@@ -171,7 +204,10 @@ DRVFN const kFunctions[] = {
     {INDEX_DrvDisablePDEV, Entry(&DisablePDEV)},   {INDEX_DrvEnableSurface, Entry(&EnableSurface)},
     {INDEX_DrvDisableSurface, Entry(&DisableSurface)}, {INDEX_DrvStartDoc, Entry(&StartDoc)},
     {INDEX_DrvStartPage, Entry(&StartPage)},       {INDEX_DrvSendPage, Entry(&SendPage)},
-    {INDEX_DrvEndDoc, Entry(&EndDoc)},
+    {INDEX_DrvEndDoc, Entry(&EndDoc)},             {INDEX_DrvBitBlt, Entry(&BitBlt)},
+    {INDEX_DrvStretchBlt, Entry(&StretchBlt)},     {INDEX_DrvCopyBits, Entry(&CopyBits)},
+    {INDEX_DrvPaint, Entry(&Paint)},               {INDEX_DrvStrokePath, Entry(&StrokePath)},
+    {INDEX_DrvTextOut, Entry(&TextOut)},
 };
 
 }  // namespace

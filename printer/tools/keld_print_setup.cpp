@@ -121,9 +121,35 @@ bool Machine::JobSettings(std::u16string const& printer, JobChoices const& choic
     error = "no printer \"" + win32::to_utf8(printer) + "\"";
     return false;
   }
+  if (choices.bands > 0) {
+    DWORD const extra = DWORD(choices.bands - 1);
+    SetPrinterDataW(handle, u"Banding", REG_DWORD, reinterpret_cast<BYTE const*>(&extra), sizeof extra);
+  }
   QVDEVMODE dm{};
   SetDefaultQVDEVMODE(&dm, printer.c_str(), handle);
   ClosePrinter(handle);
+  ModelRecord* model = GetPrinterInfo(dm.priv.szModelName);
+  if (!choices.mono && model && !(model->dwCapability & kCapMonochrome)) {
+    dm.dm.dmColor = DMCOLOR_COLOR;
+    dm.dm.dmFields |= DM_COLOR;
+    dm.priv.wColorPrint = 1;
+  }
+  if (choices.dpi) {
+    // The model's quality codes are -4 to -1; take the first plain one of the resolution.
+    int chosen = 0;
+    for (int code = -1; code >= -4 && !chosen; --code) {
+      int probe = code;
+      if (model && GetInternalDPI(model, &probe) == choices.dpi && probe == code &&
+          GetInternalResOption(model, code, 0) == (choices.dpi == 300 ? 0x10 : 0))
+        chosen = code;
+    }
+    if (!chosen) {
+      error = "the model does not print at " + std::to_string(choices.dpi) + " dpi";
+      return false;
+    }
+    dm.dm.dmPrintQuality = SHORT(chosen);
+    dm.dm.dmFields |= DM_PRINTQUALITY;
+  }
   if (choices.copies) {
     dm.dm.dmCopies = SHORT(choices.copies);
     dm.dm.dmFields |= DM_COPIES;

@@ -17,8 +17,10 @@ struct JobChoices {
   int duplex = 0;        // 0 default, 2 long edge, 3 short edge
   std::string paper;     // a paper name of the model's list, "" for the default
   bool landscape = false;
-  bool mono = false;
+  bool mono = false;      // otherwise colour, on models that print it
   bool raster = false;
+  int dpi = 0;           // 0: the default; else 300, 600 or 1200 when the model has it
+  int bands = 0;         // 0: the printer's setting; else bands per raster page (1-8)
 };
 
 class Machine {

@@ -3,10 +3,17 @@
 // and the whole HP-GL/2 path (vectors, fills, bitmaps, text, device fonts) are not in this
 // module yet, so those calls fail cleanly (FALSE, or the "none" answer of a query) and draw
 // nothing. A device with a failed write or a cancelled job draws nothing either.
+#include "dither.h"
 #include "page.h"
+
+#include <cstring>
 
 namespace keld::render {
 namespace {
+
+// Raster operation 168 (0xA8: destination AND (pattern OR source)) in both halves of the ROP4:
+// drawn colour only adds ink to what the page already holds.
+constexpr ROP4 kOverprintRop4 = 0xA8A8;
 
 // The raster device of a drawing call that may draw, or null.
 PDEV* RasterTarget(SURFOBJ* pso) {
@@ -22,7 +29,10 @@ using namespace keld::render;
 extern "C" BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco, XLATEOBJ* pxlo,
                           RECTL* prclTrg, POINTL* pptlSrc, POINTL* pptlMask, BRUSHOBJ* pbo, POINTL* pptlBrush,
                           ROP4 rop4) {
-  if (!RasterTarget(psoTrg)) return FALSE;
+  PDEV* p = RasterTarget(psoTrg);
+  if (!p) return FALSE;
+  // Overprint (between escapes 10000 and 10001): what is drawn merges with what is there.
+  if (p->job.overprint) rop4 = kOverprintRop4;
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }
 
@@ -36,7 +46,9 @@ extern "C" BOOL DrvStretchBlt(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMas
 extern "C" BOOL DrvStretchBltROP(SURFOBJ* psoDest, SURFOBJ* psoSrc, SURFOBJ* psoMask, CLIPOBJ* pco,
                                  XLATEOBJ* pxlo, COLORADJUSTMENT* pca, POINTL* pptlHTOrg, RECTL* prclDest,
                                  RECTL* prclSrc, POINTL* pptlMask, ULONG iMode, BRUSHOBJ* pbo, DWORD rop4) {
-  if (!RasterTarget(psoDest)) return FALSE;
+  PDEV* p = RasterTarget(psoDest);
+  if (!p) return FALSE;
+  if (p->job.overprint) rop4 = kOverprintRop4;
   return EngStretchBltROP(psoDest, psoSrc, psoMask, pco, pxlo, pca, pptlHTOrg, prclDest, prclSrc, pptlMask, iMode,
                           pbo, rop4);
 }
@@ -78,9 +90,23 @@ extern "C" BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* p
   return EngTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
 }
 
-// Dithering and brush realisation belong to the raster colour path: until it is here the
-// engine draws solid colours itself.
-extern "C" ULONG DrvDitherColor(DHPDEV, ULONG, ULONG, ULONG*) { return DCR_SOLID; }
+// The colour as a cell of the device's threshold matrix: a bit is set where the colour's
+// luminance lies below the cell's threshold. Rows are padded to 32 bits; a monochrome request
+// gets 1-bit rows, any other the stride of a 24-bit row of the cell. HP-GL/2 mode answers a
+// solid colour.
+extern "C" ULONG DrvDitherColor(DHPDEV dhpdev, ULONG iMode, ULONG rgb, ULONG* bits) {
+  auto* p = reinterpret_cast<PDEV*>(dhpdev);
+  if (!bValidatePDEV(p) || !p->raster || !p->ditherMatrix || !bits) return DCR_SOLID;
+  int const w = p->ditherCellWidth, h = p->ditherCellHeight;
+  int const stride = iMode == DM_MONOCHROME ? (w + 31) / 32 * 4 : (w * 24 + 31) / 32 * 4;
+  int const y = Luminance(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+  auto* out = reinterpret_cast<BYTE*>(bits);
+  std::memset(out, 0, std::size_t(stride) * h);
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < w; ++j)
+      if (y < p->ditherMatrix[i * w + j]) out[i * stride + j / 8] |= BYTE(0x80 >> (j % 8));
+  return DCR_DRIVER;
+}
 
 extern "C" BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return FALSE; }
 

@@ -1,5 +1,8 @@
 #include "enable.h"
 
+#include "dither.h"
+#include "g_zevpcl.h"
+
 #include <keld/data_layer.h>
 #include <keld/device_fonts.h>
 #include <keld/devmode_defaults.h>
@@ -150,18 +153,6 @@ void TakeResolution(PDEV* p) {
   p->dpi = (dpi == 300 || dpi == 600 || dpi == 1200) ? dpi : 600;
   int const options = GetInternalResOption(p->model, code, 0);
   p->resOptions = options < 0 ? 0 : options;
-}
-
-// Cell size of the model's dither table (the first word of the table holds it).
-void TakeDitherCell(PDEV* p) {
-  p->ditherCellWidth = p->ditherCellHeight = 16;
-  if (DWORD const* table = GetModelDitherTable(p->model, 0)) {
-    int const w = int(table[0] & 0xFFFF), h = int(table[0] >> 16);
-    if (w > 0 && w <= 256 && h > 0 && h <= 256) {
-      p->ditherCellWidth = w;
-      p->ditherCellHeight = h;
-    }
-  }
 }
 
 // The data layer keeps one block of loaded models per module and writes into it as it is
@@ -374,6 +365,7 @@ extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
   p->printer = printer;
   p->model = model;
   InitCGS(&p->cgs);
+  InitPageSetup(&p->setup);
   MergeCallerDevmode(p, devmode, deviceName);
   p->raster = p->devmode.priv.wResFontSwitch != 0;
   TakeResolution(p);
@@ -384,13 +376,14 @@ extern "C" DHPDEV DrvEnablePDEV(DEVMODEW* devmode, LPWSTR, ULONG patternCount, H
   p->modelFinisher = model->wFinisherType;
 
   if (p->raster) {
-    TakeDitherCell(p);
+    if (!InitDitherPat(p)) return Fail(p, ERROR_NOT_ENOUGH_MEMORY);
   } else {
     if (!dataFile.empty()) p->fontData = ConstructDataObject(dataFile.c_str(), GetUDDetailTBL(p->modelName));
     // The module's own file again, for its font resources. Without it the text path has no
     // resident font resources; the device still prints.
     if (p->driverPath[0]) p->ownModule = LoadLibraryW(p->driverPath);
-    if (p->devmode.priv.wDetailFlags & kDetailGrayBlack) TakeDitherCell(p);
+    if ((p->devmode.priv.wDetailFlags & kDetailGrayBlack) && !InitDitherPat(p))
+      return Fail(p, ERROR_NOT_ENOUGH_MEMORY);
   }
   dataLayer.unlock();
   GDIINFO gdiInfo;

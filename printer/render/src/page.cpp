@@ -1,5 +1,6 @@
 #include "page.h"
 
+#include "colormj.h"
 #include "output.h"
 #include "seams.h"
 
@@ -34,6 +35,9 @@ BOOL StartDoc(PDEV* p, LPWSTR docName, DWORD jobId) {
             Allocate(p->lineBuffer[0], line) && Allocate(p->lineBuffer[1], line);
   if (ok && !p->raster) ok = Allocate(p->lineBuffer[2], line);
   if (ok && p->raster && p->devmode.priv.wColorPrint == 1) ok = Allocate(p->colorLine, line);
+  if (ok && p->raster && p->devmode.priv.wColorPrint != 1) ok = Allocate(p->greyRow, line);
+  // Every raster job, grey ones too, goes through the colour module: no module, no job.
+  if (ok && p->raster) ok = LoadZevColor(p) && MyInitDitherMode(p);
   if (!ok) {
     FreeDocBuffers(p);
     return FALSE;
@@ -170,6 +174,7 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   to->jobId = from->jobId;
   std::memcpy(to->docName, from->docName, sizeof to->docName);
   CopyCGS(&to->cgs, &from->cgs);
+  to->setup = from->setup;
   to->flags |= kFlagContinued | (from->flags & (kFlagHeaderWritten | kFlagCancelled));
   to->errorFlags |= from->errorFlags;
   if (!to->raster && !sameSheet) to->sheetPages = 0;

@@ -1,5 +1,6 @@
 #include "pdev.h"
 
+#include "colormj.h"
 #include "page.h"
 
 #include <keld/device_fonts.h>
@@ -23,6 +24,10 @@ void FreeDocBuffers(PDEV* p) {
   Release(p->command);
   for (auto& line : p->lineBuffer) Release(line);
   Release(p->colorLine);
+  Release(p->greyRow);
+  FreeZevColor(p);
+  Release(p->rowScratch);
+  p->rowScratchSize = 0;
   p->spoolCount = p->commandCount = 0;
 }
 
@@ -31,6 +36,7 @@ void FreePdev(PDEV* p) {
   FreeSurfaces(p);
   FreeDocBuffers(p);
   FreeJobInfo(&p->job);
+  Release(p->ditherMatrix);
   if (p->fontData) DestructDataObject(p->fontData);
   if (p->ownModule) FreeLibrary(p->ownModule);
   if (p->palette) EngDeletePalette(p->palette);

@@ -44,6 +44,7 @@ inline constexpr DWORD kFlagHeaderWritten = 0x04;
 inline constexpr DWORD kFlagContinued = 0x08;
 inline constexpr DWORD kFlagBanded = 0x10;
 inline constexpr DWORD kFlagCancelled = 0x20;  // ESC "E" went out; no more page data
+inline constexpr DWORD kFlagPageOpen = 0x40;   // raster: the page header of this page is out
 // Error flags.
 inline constexpr DWORD kErrorWrite = 0x02;
 
@@ -80,6 +81,23 @@ struct JobInfo {
   BOOL overprint;             // 10000 / 10001
 };
 
+// The outside colour module of a raster document: its entry points, the parameter block and
+// the state buffer it sized. Loaded at the document start, freed at its end.
+using ColorInitFn = int (*)(void* state, WORD const* block);
+using ColorTableFn = int (*)(void* state, BYTE* out, int size);
+using ColorRowFn = int (*)(int, BYTE* plane3, BYTE* plane2, BYTE* plane1, int, int, int, BYTE const* row, int,
+                           int width, int bitsPerPixel, int, int, void* state);
+using ColorBlackFn = int (*)(BYTE* black, BYTE const* cyan, BYTE const* magenta, BYTE const* yellow, int bytes);
+struct ColorModule {
+  HMODULE module;
+  ColorInitFn initDitherMode;
+  ColorTableFn makeDitherPatternTable;
+  ColorRowFn makeDDBitmap;
+  ColorBlackFn extractBlackPlane;
+  WORD block[14];
+  BYTE* state;
+};
+
 // The cached graphics state that the HP-GL/2 and text writers compare against.
 struct GraphicsState {
   LONG penColor;
@@ -90,6 +108,19 @@ struct GraphicsState {
   LONG pattern;
   LONG font;
   BOOL clipSet;
+};
+
+// What the HP-GL/2 page headers last wrote, so that unchanged settings are not repeated.
+// -1: nothing written yet.
+struct PageSetupState {
+  LONG source;               // PCL paper source
+  LONG weight;               // media weight index
+  LONG orientation;
+  BOOL sizePending;          // the page size must go out with the next front side
+  LONG patternTransparency;
+  LONG sourceTransparency;
+  LONG offsetX;              // the page's cell origin (pcl_offset)
+  LONG offsetY;
 };
 
 struct PDEV {
@@ -125,8 +156,9 @@ struct PDEV {
   int resOptions;
   DWORD modelCapability;
   WORD modelFinisher;
-  int ditherCellWidth;
+  int ditherCellWidth;         // the threshold matrix (the halftone cell reported to GDI)
   int ditherCellHeight;
+  BYTE* ditherMatrix;
 
   // Page geometry, device pixels.
   int paperId;                 // the form the page is measured from
@@ -156,6 +188,15 @@ struct PDEV {
   char cmdPrefix[8];           // the same for the raster command buffer
   BOOL cmdOpen;
   Language language;
+  ColorModule color;
+  BYTE* greyRow;               // grayscale jobs: the row turned grey before the colour module
+
+  // --- Row encoder state (compress.cpp) ---
+  DWORD rowDuplicates;         // plane rows equal to their seed, not written yet
+  DWORD rowSeedFree;           // bit per plane: its next row must not lean on its seed
+  BYTE* rowScratch;            // the encoder's two result rows
+  DWORD rowScratchSize;
+  // --- end of row encoder state ---
 
   // Counters.
   DWORD jobId;
@@ -167,6 +208,7 @@ struct PDEV {
   DWORD flags;
 
   GraphicsState cgs;
+  PageSetupState setup;
   JobInfo job;
 
   // Per-printer settings.

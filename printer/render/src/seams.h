@@ -2,10 +2,8 @@
 // commands (PJL job wrapper, PCL page set-up, page and job ends) and the sending of a raster
 // band. The frame decides when each is due; what is written is theirs.
 //
-// Until the command writers are in place the defaults write nothing and succeed, so a job
-// runs through the whole frame and its spool file holds only what the frame itself writes
-// (escapes' pass-through data, the printer reset of a cancelled job). A test or a benchmark
-// may put its own table in; the table must outlive every job that runs while it is set.
+// The defaults are the job and page commands of both modes and the raster band sender. A test or a benchmark may put its own table in; the table must
+// outlive every job that runs while it is set.
 #pragma once
 
 #include "pdev.h"

@@ -216,8 +216,9 @@ TEST_F(EscapeTest, ResetTakesTheJobOver) {
   ASSERT_EQ(DrvEscape(&so, 19, sizeof next, const_cast<BYTE*>(next), 0, nullptr), 1u);
   EXPECT_TRUE(DrvEndDoc(&so, 0));
   EXPECT_TRUE(EndDocPrinter(printer_));
-  // Nothing the old device held was lost.
-  EXPECT_EQ(win32::test::MachineRoot::read_file(PortFile(u"esc")), "old|new");
+  // Nothing the old device held was lost; the job end follows, as the header was out.
+  EXPECT_EQ(win32::test::MachineRoot::read_file(PortFile(u"esc")),
+            "old|new\x1b" "E\x1b%-12345X@PJL EOJ NAME = \"End \"\n\x1b%-12345X");
 }
 
 }  // namespace

@@ -1,0 +1,287 @@
+// The HP-GL/2-mode job header, continuation header, sheet set-up and job end, read back
+// through the stream decoder.
+#include "support/render_fixture.h"
+
+#include <g_zevpcl.h>
+#include <output.h>
+#include <pcl_decode.h>
+#include <pcluty.h>
+
+#include <keld/escapes.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace keld::render::test {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+bool Contains(Lines const& lines, std::string const& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+std::size_t CountPrefix(Lines const& lines, std::string const& prefix) {
+  return std::size_t(std::count_if(lines.begin(), lines.end(), [&](auto const& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+class GL2HeaderTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    printer_ = AddPrinter(u"gl2", kModel3300);
+  }
+  void TearDown() override {
+    for (PDEV* p : devices_) DrvDisablePDEV(reinterpret_cast<DHPDEV>(p));
+    RenderTest::TearDown();
+  }
+
+  PDEV* Device(std::function<void(QVDEVMODE&)> change = {}) {
+    QVDEVMODE dm = Defaults(printer_);
+    dm.priv.wResFontSwitch = 0;
+    if (change) change(dm);
+    PDEV* p = Enable(printer_, &dm.dm);
+    EXPECT_NE(p, nullptr);
+    if (p) devices_.push_back(p);
+    return p;
+  }
+
+  void Send(PDEV* p, ULONG escape, std::string const& bytes) {
+    SURFOBJ so = SurfaceOf(p);
+    DrvEscape(&so, escape, ULONG(bytes.size()), const_cast<char*>(bytes.data()), 0, nullptr);
+  }
+
+  // What `write` sends to the spooler, decoded.
+  pcl::Stream Capture(PDEV* p, std::function<BOOL(PDEV*)> const& write) {
+    std::filesystem::remove(PortFile(u"gl2"));
+    DOC_INFO_1W doc{nullptr, nullptr, nullptr};
+    EXPECT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    if (!p->spool) p->spool = static_cast<BYTE*>(EngAllocMem(FL_ZERO_MEMORY, kSpoolBufferSize, kTagBuffer));
+    EXPECT_TRUE(write(p));
+    EXPECT_TRUE(FlushBuffer(p));
+    EXPECT_TRUE(EndDocPrinter(printer_));
+    return pcl::Decode(win32::test::MachineRoot::read_file(PortFile(u"gl2")));
+  }
+
+  HANDLE printer_ = nullptr;
+  std::vector<PDEV*> devices_;
+};
+
+TEST_F(GL2HeaderTest, NormalJobWithoutJobInformation) {
+  PDEV* p = Device();
+  ASSERT_NE(p, nullptr);
+  pcl::Stream const s = Capture(p, bGL2DocHeader);
+  EXPECT_TRUE(s.errors.empty());
+  ASSERT_GE(s.pjl.size(), 3u);
+  EXPECT_EQ(s.pjl[0], "@PJL JOB NAME = \"WindowsNT\"");
+  EXPECT_EQ(s.pjl[1], "@PJL RDYMSG DISPLAY = \"\"");
+  EXPECT_EQ(CountPrefix(s.pjl, "@PJL ZEVAUXJOBINFO"), 0u);
+  EXPECT_EQ(CountPrefix(s.pjl, "@PJL ZEVJOBACCOUNTJOB"), 0u);
+  EXPECT_TRUE(Contains(s.pjl, "@PJL COMMENT Job Name     : "));
+  EXPECT_TRUE(Contains(s.pjl, "@PJL COMMENT User Name    : "));
+  EXPECT_TRUE(Contains(s.pjl, "@PJL COMMENT Device Name  : Zozarad CP-3300D"));
+  EXPECT_EQ(s.pjl.back(), "@PJL ENTER LANGUAGE=PCL");
+  // The PCL and HP-GL/2 set-up follows: reset, palettes, units, duplex.
+  Lines const commands = s.Commands();
+  ASSERT_FALSE(commands.empty());
+  EXPECT_EQ(commands.front(), "E");
+  EXPECT_EQ(s.Find("&p", 'I').size(), 7u);  // palettes 0-6
+  Lines const gl2 = s.Gl2();
+  ASSERT_GE(gl2.size(), 2u);
+  EXPECT_EQ(gl2.front(), "IN");
+  EXPECT_TRUE(Contains(gl2, "LT"));
+  EXPECT_EQ(commands.back(), "&l0S");
+}
+
+TEST_F(GL2HeaderTest, SecurePinAndKeepFlag) {
+  struct Case {
+    int type;
+    DWORD pin, keys;
+    char const* line;
+  } const cases[] = {
+      {2, 42, 0, "@PJL ZEVSECURE PASSWORD=0042 PERMANENT=ONCE"},
+      {1, 7, 4, "@PJL ZEVPROOF PASSWORD=0007 PERMANENT=ON"},
+      {2, 1234, 4, "@PJL ZEVSECURE PASSWORD=1234 PERMANENT=ON"},
+  };
+  PDEV* p = Device();
+  ASSERT_NE(p, nullptr);
+  Send(p, kEscJobName, "report");
+  for (Case const& c : cases) {
+    p->devmode.priv.wJobType = SHORT(c.type);
+    p->devmode.priv.dwJobPin = c.pin;
+    p->devmode.priv.dwJobKeyFlags = c.keys;
+    Lines const pjl = pcl::Decode(GL2PjlHeader(p)).pjl;
+    ASSERT_GE(pjl.size(), 2u);
+    EXPECT_EQ(pjl[0], c.line);
+    EXPECT_EQ(pjl[1], "@PJL JOB NAME = \"report\"");
+  }
+}
+
+TEST_F(GL2HeaderTest, QuantityAndCopies) {
+  struct Case {
+    int type;
+    DWORD copies;
+    short collate;
+    char const *qty, *count;
+  } const cases[] = {
+      {1, 3, 0, "@PJL SET QTY=2", "@PJL SET COPIES=1"}, {1, 1, 0, "@PJL SET QTY=1", "@PJL SET COPIES=1"},
+      {0, 3, 0, "@PJL SET QTY=1", "@PJL SET COPIES=3"}, {0, 3, 1, "@PJL SET QTY=3", "@PJL SET COPIES=1"},
+  };
+  PDEV* p = Device();
+  ASSERT_NE(p, nullptr);
+  for (Case const& c : cases) {
+    p->devmode.priv.wJobType = SHORT(c.type);
+    p->devmode.priv.wCollate = c.collate;
+    p->copies = c.copies;
+    Lines const pjl = pcl::Decode(GL2PjlHeader(p)).pjl;
+    EXPECT_TRUE(Contains(pjl, c.qty)) << c.type << " " << c.copies << " " << c.collate;
+    EXPECT_TRUE(Contains(pjl, c.count)) << c.type << " " << c.copies << " " << c.collate;
+  }
+}
+
+TEST_F(GL2HeaderTest, ResolutionLine) {
+  struct Case {
+    int dpi, options;
+    char const* value;
+  } const cases[] = {
+      {300, 0, "300"},          {300, 0x10, "600"},          {600, 0x21, "FAST1200"},
+      {600, 0x40, "FAST1200X2400"}, {600, 0x03, "X600Y2400"}, {600, 0x01, "X600Y1200"},
+      {600, 0, "600"},          {1200, 0x03, "X1200Y2400"},  {1200, 0x01, "X600Y1200"},
+      {1200, 0, "1200"},        {400, 0, nullptr},
+  };
+  PDEV* p = Device();
+  ASSERT_NE(p, nullptr);
+  for (Case const& c : cases) {
+    p->dpi = c.dpi;
+    p->resOptions = c.options;
+    Lines const pjl = pcl::Decode(GL2PjlHeader(p)).pjl;
+    EXPECT_EQ(CountPrefix(pjl, "@PJL SET ZEVRESOLUTION="), c.value ? 1u : 0u) << c.dpi;
+    if (c.value) {
+      EXPECT_TRUE(Contains(pjl, std::string("@PJL SET ZEVRESOLUTION=") + c.value)) << c.dpi << " " << c.options;
+    }
+  }
+}
+
+TEST_F(GL2HeaderTest, AccountingAndAuxiliaryLines) {
+  PDEV* p = Device();
+  ASSERT_NE(p, nullptr);
+  Send(p, kEscComputerName, "PC1");
+  Send(p, kEscJobUserName, "bob");
+  Send(p, kEscPortName, "LPT1:");
+  Send(p, kEscAccountId, "77");
+  Send(p, kEscAccountJobName, "rep");
+  Lines pjl = pcl::Decode(GL2PjlHeader(p)).pjl;
+  Lines const aux = {"@PJL ZEVAUXJOBINFO DATA=\"ComputerName=PC1\"", "@PJL ZEVAUXJOBINFO DATA=\"UserName=bob\"",
+                     "@PJL ZEVAUXJOBINFO DATA=\"PortName=LPT1:\""};
+  auto const first = std::find(pjl.begin(), pjl.end(), aux[0]);
+  ASSERT_NE(first, pjl.end());
+  EXPECT_TRUE(std::equal(aux.begin(), aux.end(), first));
+  EXPECT_EQ(first[3], "@PJL ZEVJOBACCOUNTJOB JOBACCOUNTID=77 USERID=\"bob\" JOBNAME=\"rep\"");
+  EXPECT_TRUE(Contains(pjl, "@PJL COMMENT Job Name     : rep"));
+  EXPECT_TRUE(Contains(pjl, "@PJL COMMENT User Name    : bob"));
+  // With the switch on the line always names all three, absent values empty.
+  Send(p, kEscAccountSwitch, "x");
+  pjl = pcl::Decode(GL2PjlHeader(p)).pjl;
+  EXPECT_TRUE(Contains(pjl, "@PJL ZEVJOBACCOUNTJOB JOBACCOUNTID=77 USERID=\"\" JOBNAME=\"rep\""));
+}
+
+// A table goes out only with 1 to 254 bytes of data and a check byte that brings the sum to 0x55.
+TEST_F(GL2HeaderTest, AppearanceTables) {
+  auto block = [](std::size_t n, bool good) {
+    std::string data(n, '\x11');
+    unsigned sum = unsigned(n) * 0x11;
+    data += char((0x55 - sum + (good ? 0 : 1)) & 0xFF);
+    return data;
+  };
+  struct Case {
+    std::size_t length;
+    bool good, sent;
+  } const cases[] = {{0, true, false}, {1, true, true}, {254, true, true}, {255, true, false}, {10, false, false}};
+  for (Case const& c : cases) {
+    PDEV* p = Device();
+    ASSERT_NE(p, nullptr);
+    Send(p, kEscColorAdjust2, block(c.length, c.good));
+    std::string const bytes = GL2PjlHeader(p);
+    pcl::Stream const s = pcl::Decode(bytes);
+    EXPECT_EQ(Contains(s.pjl, "@PJL ZEVWRITE LOCATE:COLORAPPEARANCENV DATA=H000000E4"), c.sent) << c.length;
+    EXPECT_FALSE(Contains(s.pjl, "@PJL ZEVWRITE LOCATE:COLORAPPEARANCENT DATA=H000000E4"));
+    if (c.sent) {
+      std::string const line = "@PJL ZEVWRITE LOCATE:COLORAPPEARANCENV DATA=H000000E4\n";
+      std::size_t const at = bytes.find(line);
+      ASSERT_NE(at, std::string::npos);
+      EXPECT_EQ(bytes.substr(at + line.size(), c.length + 9), std::string(c.length, '\x11') + "\x1b%-12345X");
+    }
+  }
+}
+
+TEST_F(GL2HeaderTest, ContinuationHeaderResetsBeforeMonochrome) {
+  PDEV* p = Device([](QVDEVMODE& dm) { dm.priv.wColorPrint = 0; });
+  ASSERT_NE(p, nullptr);
+  p->dpi = 300;
+  p->resOptions = 0x10;
+  pcl::Stream const s = Capture(p, bGL2DocHeader2);
+  ASSERT_GE(s.tokens.size(), 3u);
+  EXPECT_EQ(s.tokens[0].kind, pcl::TokenKind::Uel);
+  EXPECT_EQ(s.pjl, (Lines{"@PJL SET ZEVRESOLUTION=600", "@PJL ENTER LANGUAGE=PCL"}));
+  Lines const commands = s.Commands();
+  ASSERT_GE(commands.size(), 3u);
+  EXPECT_EQ(commands[0], "E");
+  EXPECT_EQ(commands[1], "&b1M");
+  EXPECT_EQ(commands[2], "*r0F");
+  EXPECT_TRUE(Contains(commands, "&u300D"));
+  ASSERT_NE(s.First("&l", 'H'), nullptr);
+  EXPECT_EQ(p->setup.source, s.First("&l", 'H')->Int());  // remembered as the current source
+}
+
+// A duplex back side is printed on the sheet of its front: no source, tray or size command.
+TEST_F(GL2HeaderTest, NoSourceTrayOrSizeOnABackSide) {
+  PDEV* p = Device([](QVDEVMODE& dm) {
+    dm.dm.dmDuplex = 3;
+    dm.dm.dmFields |= DM_DUPLEX | DM_DEFAULTSOURCE;
+    dm.dm.dmDefaultSource = 257;
+  });
+  ASSERT_NE(p, nullptr);
+  for (DWORD page = 1; page <= 3; ++page) {
+    p->pageCount = page;
+    pcl::Stream const s = Capture(p, bGL2OutputHeader);
+    bool const back = page == 2;
+    EXPECT_EQ(BackSide(p), back);
+    EXPECT_EQ(s.Find("&l", 'H').size(), page == 1 ? 1u : 0u) << page;  // the source once, while unchanged
+    EXPECT_EQ(s.Find("/l", 'O').size(), 0u) << page;  // the data set's models have class value 0: no tray command
+    EXPECT_EQ(s.Find("&l", 'A').size(), back ? 0u : 1u) << page;
+    EXPECT_EQ(s.Find("&l", 'O').size(), 1u) << page;  // orientation on every side
+    EXPECT_EQ(s.First("&a", 'G')->Int(), page == 1 ? 1 : 0);
+  }
+}
+
+TEST_F(GL2HeaderTest, JobEnd) {
+  PDEV* p = Device();
+  ASSERT_NE(p, nullptr);
+  p->cgs.clipSet = TRUE;
+  pcl::Stream const s = Capture(p, bGL2DocEnd);
+  EXPECT_TRUE(Contains(s.Gl2(), "IW"));
+  EXPECT_EQ(s.pjl, (Lines{"@PJL RDYMSG DISPLAY = \"\"", "@PJL EOJ NAME = \"End \""}));
+  EXPECT_EQ(s.tokens.back().kind, pcl::TokenKind::Uel);
+}
+
+TEST(NupCell, OrderCodes) {
+  struct Case {
+    DWORD code, k;
+    bool across, landscape;
+    LONG x, y;
+  } const cases[] = {
+      {1, 1, false, false, 1, 0},  {1, 2, false, false, 0, 1},  {2, 1, false, false, 0, 1},
+      {4, 0, false, false, 1, 0},  {8, 0, false, false, 1, 0},  {8, 1, false, false, 1, 1},
+      {16, 0, false, false, 0, 1}, {48, 0, false, false, 1, 1}, {1, 0, true, false, 0, 1},
+      {2, 1, true, false, 1, 1},   {1, 1, true, true, 1, 1},
+  };
+  for (Case const& c : cases) {
+    POINTL const cell = NupCell(c.code, c.k, 2, 2, c.across, c.landscape);
+    EXPECT_EQ(cell.x, c.x) << c.code << " " << c.k;
+    EXPECT_EQ(cell.y, c.y) << c.code << " " << c.k;
+  }
+}
+
+}  // namespace
+}  // namespace keld::render::test

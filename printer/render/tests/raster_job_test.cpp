@@ -1,0 +1,270 @@
+// Raster jobs through the engine and KELD_UM: the spool file is decoded back into its planes,
+// which must equal the colour module applied to the page as drawn, bit for bit, whatever the
+// bands. Also the colour module's loading, the write guard, and blank bands.
+#include "support/render_fixture.h"
+
+#include <colormj.h>
+#include <pcl_decode.h>
+#include <r_bitblt.h>
+
+#include <win32/module.h>
+#include <win32/registry.h>
+#include <win32/winddi.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace keld::render::test {
+namespace {
+
+struct Fill {
+  RECT rect;
+  COLORREF color;
+};
+
+// What the colour module makes of a page: planes of (width + 7) / 8 bytes per row.
+struct Planes {
+  int stride = 0;
+  std::vector<BYTE> plane[3];
+};
+
+class RasterJobTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    printer_ = AddPrinter(u"ras", kModel3300);
+  }
+
+  void SetBanding(DWORD bands) {
+    DWORD const value = bands - 1;
+    SetPrinterDataW(printer_, u"Banding", REG_DWORD, reinterpret_cast<BYTE const*>(&value), sizeof value);
+  }
+
+  QVDEVMODE Raster(SHORT quality, bool mono) {
+    QVDEVMODE dm = Defaults(printer_);
+    dm.priv.wResFontSwitch = 1;
+    dm.dm.dmPrintQuality = quality;
+    dm.dm.dmFields |= DM_COLOR;
+    dm.dm.dmColor = mono ? DMCOLOR_MONOCHROME : DMCOLOR_COLOR;
+    dm.priv.wColorPrint = mono ? 0 : 1;
+    return dm;
+  }
+
+  // Prints one page of solid fills on white; the delivered job ("" when none).
+  std::string Print(QVDEVMODE& dm, std::vector<Fill> const& fills, bool* ok = nullptr) {
+    std::filesystem::remove(PortFile(u"ras"));
+    HDC dc = CreateDCW(nullptr, u"ras", nullptr, &dm.dm);
+    EXPECT_NE(dc, nullptr) << GetLastError();
+    if (!dc) return {};
+    DOCINFOW doc{sizeof(DOCINFOW), u"raster test", nullptr, nullptr, 0};
+    bool good = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
+    for (Fill const& f : fills) {
+      if (!good) break;
+      HBRUSH brush = CreateSolidBrush(f.color);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(brush));
+      good = PatBlt(dc, f.rect.left, f.rect.top, f.rect.right - f.rect.left, f.rect.bottom - f.rect.top, PATCOPY);
+      SelectObject(dc, old);
+      DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+    }
+    good = good && EndPage(dc) > 0;
+    good = EndDoc(dc) > 0 && good;
+    DeleteDC(dc);
+    if (ok) *ok = good;
+    return win32::test::MachineRoot::read_file(PortFile(u"ras"));
+  }
+
+  // The page as drawn (blue, green, red per pixel), grey for a monochrome job, through the
+  // colour module row by row, as the driver hands rows over.
+  static Planes Expected(int width, int height, std::vector<Fill> const& fills, bool mono) {
+    HMODULE module = LoadLibraryW(kColorModuleName);
+    EXPECT_NE(module, nullptr);
+    Planes out;
+    if (!module) return out;
+    auto init = reinterpret_cast<ColorInitFn>(GetProcAddress(module, "InitDitherMode"));
+    auto row = reinterpret_cast<ColorRowFn>(GetProcAddress(module, "MakeDDBitmap"));
+    WORD const block[14] = {3, 1, 1, 1, 300, 300, 1, 2, 0, 2, 0, WORD(width), 0, 3};
+    std::vector<BYTE> state(std::size_t(init(nullptr, block)));
+    init(state.data(), block);
+    out.stride = (width + 7) / 8;
+    for (auto& p : out.plane) p.assign(std::size_t(out.stride) * height, 0);
+    std::vector<BYTE> pixels(std::size_t(width) * 3);
+    for (int y = 0; y < height; ++y) {
+      std::fill(pixels.begin(), pixels.end(), 0xFF);
+      for (Fill const& f : fills)
+        if (y >= f.rect.top && y < f.rect.bottom)
+          for (int x = std::max<int>(f.rect.left, 0); x < std::min<int>(f.rect.right, width); ++x) {
+            BYTE* px = &pixels[std::size_t(x) * 3];
+            px[0] = GetBValue(f.color), px[1] = GetGValue(f.color), px[2] = GetRValue(f.color);
+          }
+      if (mono)
+        for (int x = 0; x < width; ++x) {
+          BYTE* px = &pixels[std::size_t(x) * 3];
+          px[0] = px[1] = px[2] = BYTE((77 * px[2] + 151 * px[1] + 28 * px[0]) / 256);
+        }
+      std::size_t const at = std::size_t(y) * out.stride;
+      EXPECT_EQ(row(0, &out.plane[2][at], &out.plane[1][at], &out.plane[0][at], 0, 0, 0, pixels.data(), 0, width, 24,
+                    1, 0, state.data()),
+                1);
+    }
+    FreeLibrary(module);
+    return out;
+  }
+
+  HANDLE printer_ = nullptr;
+};
+
+// Fills that cross the band borders of 1 and 4 bands (a row equal across a border must not
+// go out as a duplicate of the band before), touch the page edges, and mix the three inks.
+std::vector<Fill> Scene(int width, int height) {
+  return {
+      {{0, 0, width, 3}, RGB(0, 0, 0)},
+      {{40, 40, width / 2, height - 40}, RGB(220, 20, 60)},
+      {{width / 3, height / 5, width - 1, height / 2 + 7}, RGB(30, 200, 90)},
+      {{width / 4, height / 4, width / 4 + 129, height / 4 + 50}, RGB(128, 128, 128)},
+      {{width - 9, 0, width, height}, RGB(250, 250, 10)},
+  };
+}
+
+TEST_F(RasterJobTest, DecodedPlanesEqualTheColourModuleOnTheDrawnPage) {
+  struct Case {
+    SHORT quality;
+    int dpi;
+    DWORD bands;
+    bool mono;
+  } const cases[] = {{-1, 300, 1, false}, {-1, 300, 4, false}, {-1, 300, 4, true}, {-2, 600, 4, false}};
+  for (Case const& c : cases) {
+    SetBanding(c.bands);
+    QVDEVMODE dm = Raster(c.quality, c.mono);
+    // Letter at the resolution, less the 1/6-inch margins.
+    int const width = 8 * c.dpi + c.dpi / 2 - c.dpi / 3, height = 11 * c.dpi - c.dpi / 3;
+    std::vector<Fill> const fills = Scene(width, height);
+    bool ok = false;
+    std::string const job = Print(dm, fills, &ok);
+    ASSERT_TRUE(ok) << c.dpi;
+    pcl::Stream const s = pcl::Decode(job);
+    EXPECT_TRUE(s.errors.empty()) << (s.errors.empty() ? "" : s.errors.front());
+    ASSERT_EQ(s.pages.size(), 1u);
+    pcl::Page const& page = s.pages[0];
+    EXPECT_EQ(page.blocks, int(c.bands));
+    EXPECT_EQ(page.resolution, c.dpi);
+    ASSERT_EQ(page.width, (width + 7) / 8 * 8);  // whole plane bytes
+    ASSERT_EQ(page.height, height);
+    ASSERT_EQ(page.planes, 3);
+    Planes const want = Expected(width, height, fills, c.mono);
+    for (int k = 0; k < 3; ++k) {
+      int mismatched = 0, first = -1;
+      for (int y = 0; y < height; ++y)
+        if (std::memcmp(&page.plane[k][std::size_t(y) * page.stride], &want.plane[k][std::size_t(y) * want.stride],
+                        std::size_t(want.stride)) != 0) {
+          if (first < 0) first = y;
+          ++mismatched;
+        }
+      EXPECT_EQ(mismatched, 0) << "plane " << k << " from row " << first << " at " << c.dpi << " dpi, " << c.bands
+                               << " bands" << (c.mono ? ", mono" : "");
+    }
+  }
+}
+
+// A band without ink sends no rows: one block holding the duplicate count of all its plane
+// rows (three per pixel row).
+TEST_F(RasterJobTest, BlankBandsSendOneDuplicateCount) {
+  SetBanding(4);
+  QVDEVMODE dm = Raster(-1, false);
+  std::string const job = Print(dm, {});
+  pcl::Stream const s = pcl::Decode(job);
+  auto const heights = s.Find("*r", 'T');
+  auto const blocks = s.Find("*b", 'W');
+  ASSERT_EQ(heights.size(), 4u);
+  ASSERT_EQ(blocks.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) {
+    long const count = 3 * heights[i]->Int();
+    EXPECT_EQ(blocks[i]->data, (pcl::Bytes{5, std::uint8_t(count >> 8), std::uint8_t(count & 0xFF)})) << i;
+  }
+  // The page and job ends follow.
+  std::vector<std::string> const commands = s.Commands();
+  ASSERT_GE(commands.size(), 4u);
+  EXPECT_EQ(commands.back(), "E");
+  EXPECT_EQ(s.pjl.back(), "@PJL EOJ NAME = \"End \"");
+}
+
+// A spooler write that fails in the middle of a band sets the error bit: nothing more is
+// written or even tried, and the page fails.
+TEST_F(RasterJobTest, WriteFailureMidBandStopsTheJob) {
+  SetBanding(1);
+  QVDEVMODE dm = Raster(-1, false);
+  std::vector<Fill> fills;
+  for (int y = 0; y < 3000; y += 6) fills.push_back({{(y * 7) % 2000, y, (y * 7) % 2000 + 300, y + 3}, RGB(y % 256, 90, 200)});
+  // The one band takes many spool buffers: the third write falls inside it.
+  ASSERT_GT(Print(dm, fills).size(), 8u * 4096u);
+  win32::SpoolWriteFailure guard(3);
+  bool ok = true;
+  std::string const job = Print(dm, fills, &ok);
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(guard.refused(), 1);
+  EXPECT_TRUE(job.empty());  // a failed job is not delivered
+}
+
+class ColorModuleTest : public RenderTest {
+ protected:
+  void SetUp() override {
+    RenderTest::SetUp();
+    char const* path = std::getenv("W32_MODULE_PATH");
+    saved_ = path ? path : "";
+    hadPath_ = path != nullptr;
+    // Only the machine root's folders are searched.
+    setenv("W32_MODULE_PATH", (root().path() / "nothing").c_str(), 1);
+    printer_ = AddPrinter(u"col", kModel3300);
+    p_ = Enable(printer_, nullptr);
+    ASSERT_NE(p_, nullptr);
+    p_->raster = TRUE;
+    DOC_INFO_1W doc{nullptr, nullptr, nullptr};
+    ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  }
+  void TearDown() override {
+    if (p_) DrvDisablePDEV(reinterpret_cast<DHPDEV>(p_));
+    if (hadPath_) setenv("W32_MODULE_PATH", saved_.c_str(), 1);
+    else unsetenv("W32_MODULE_PATH");
+    RenderTest::TearDown();
+  }
+  BOOL StartDoc() {
+    SURFOBJ so = SurfaceOf(p_);
+    return DrvStartDoc(&so, nullptr, 1);
+  }
+  std::filesystem::path Staged() const { return driver() / "libZEVCOLOR.so"; }
+
+  HANDLE printer_ = nullptr;
+  PDEV* p_ = nullptr;
+  std::string saved_;
+  bool hadPath_ = false;
+};
+
+TEST_F(ColorModuleTest, TheDriverFolderCopyServes) {
+  ASSERT_TRUE(StartDoc());
+  ASSERT_NE(p_->color.module, nullptr);
+  EXPECT_EQ(win32::module_path(p_->color.module).parent_path().filename(), "3");
+  EXPECT_NE(p_->color.state, nullptr);
+  EXPECT_EQ(p_->color.block[11], WORD(p_->bandWidth));
+}
+
+TEST_F(ColorModuleTest, TheSpoolDriversOneCopyComesFirst) {
+  std::filesystem::path const one = root().path() / "spool" / "drivers" / "w32x86" / "1";
+  std::filesystem::create_directories(one);
+  std::filesystem::copy_file(Staged(), one / "ZEVCOLOR.DLL");
+  ASSERT_TRUE(StartDoc());
+  EXPECT_EQ(win32::module_path(p_->color.module).parent_path().filename(), "1");
+}
+
+TEST_F(ColorModuleTest, AbsentOrShortModuleFailsTheDocument) {
+  std::filesystem::remove(Staged());
+  EXPECT_FALSE(StartDoc());
+  EXPECT_EQ(p_->color.module, nullptr);
+  std::filesystem::copy_file(KELD_SHORT_COLOR_MODULE, Staged());
+  EXPECT_FALSE(StartDoc());
+  EXPECT_EQ(p_->color.module, nullptr);
+}
+
+}  // namespace
+}  // namespace keld::render::test
