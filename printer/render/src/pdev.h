@@ -159,6 +159,7 @@ struct PDEV {
   int ditherCellWidth;         // the threshold matrix (the halftone cell reported to GDI)
   int ditherCellHeight;
   BYTE* ditherMatrix;
+  BYTE* heapBrush;             // the brush record of a realisation without a GDI brush
 
   // Page geometry, device pixels.
   int paperId;                 // the form the page is measured from
