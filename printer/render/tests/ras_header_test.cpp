@@ -382,7 +382,7 @@ TEST_F(RasHeaderTest, PageHeaderFramingAndEnds) {
     p->devmode.dm.dmFields |= DM_PRINTQUALITY;
     p->devmode.dm.dmDuplex = c.duplex;
     p->devmode.priv.wReserved298 = c.back;
-    p->pageCount = c.page;
+    p->sheetsSent = c.page - 1;
     BYTE buffer[kRasterCommandSize];
     p->command = buffer;  // the buffer alone: nothing reaches a spool buffer here
     p->commandCount = 0;
