@@ -10,8 +10,11 @@ namespace keld::render {
 namespace {
 
 // Raster operation 168 (0xA8: destination AND (pattern OR source)) in both halves of the ROP4:
-// drawn colour only adds ink to what the page already holds.
+// drawn colour only adds ink to what the page already holds. A call without a source (a
+// pattern fill) has nothing to OR in: for it the same rule is destination AND pattern (0xA0),
+// as the engine would otherwise read a source that is not there.
 constexpr ROP4 kOverprintRop4 = 0xA8A8;
+constexpr ROP4 kOverprintPatternRop4 = 0xA0A0;
 
 // The raster device of a drawing call that may draw, or null.
 PDEV* RasterTarget(SURFOBJ* pso) {
@@ -30,7 +33,7 @@ extern "C" BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CL
   PDEV* p = RasterTarget(psoTrg);
   if (!p) return FALSE;
   // Overprint (between escapes 10000 and 10001): what is drawn merges with what is there.
-  if (p->job.overprint) rop4 = kOverprintRop4;
+  if (p->job.overprint) rop4 = psoSrc ? kOverprintRop4 : kOverprintPatternRop4;
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }
 

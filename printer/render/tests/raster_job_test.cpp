@@ -246,6 +246,46 @@ TEST_F(RasterJobTest, NupSheetPlacesPagesInOrderAndSendsAPartSheet) {
   EXPECT_EQ(inks(cw + cw / 2, h - 1), "CMY");        // even round the empty cell
 }
 
+// Between escapes 10000 and 10001 what is drawn merges with the page (raster operation 168,
+// destination AND pattern): red over green gives black; outside it red covers green. The
+// watermark is drawn so; a watermarked page is drawn whole, as the calls come.
+TEST_F(RasterJobTest, OverprintMergesWithThePage) {
+  QVDEVMODE dm = Raster(-1, false);
+  dm.priv.wWatermark = 1;
+  std::filesystem::remove(PortFile(u"ras"));
+  HDC dc = CreateDCW(nullptr, u"ras", nullptr, &dm.dm);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"overprint", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  auto fill = [&](int x, int y, COLORREF c) {
+    HBRUSH brush = CreateSolidBrush(c);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(brush));
+    EXPECT_TRUE(PatBlt(dc, x, y, 200, 200, PATCOPY));
+    SelectObject(dc, old);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+  };
+  fill(100, 100, RGB(0, 255, 0));
+  fill(100, 500, RGB(0, 255, 0));
+  ASSERT_GT(ExtEscape(dc, 10000, 0, nullptr, 0, nullptr), 0);
+  fill(200, 100, RGB(255, 0, 0));
+  ASSERT_GT(ExtEscape(dc, 10001, 0, nullptr, 0, nullptr), 0);
+  fill(200, 500, RGB(255, 0, 0));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  pcl::Stream const s = pcl::Decode(win32::test::MachineRoot::read_file(PortFile(u"ras")));
+  ASSERT_EQ(s.pages.size(), 1u);
+  auto inks = [&](int x, int y) {
+    pcl::Page const& pg = s.pages[0];
+    return std::string{pg.Ink(0, x, y) ? 'C' : '-', pg.Ink(1, x, y) ? 'M' : '-', pg.Ink(2, x, y) ? 'Y' : '-'};
+  };
+  EXPECT_EQ(inks(250, 200), "CMY");  // overprinted: nothing of either colour is lost
+  EXPECT_EQ(inks(350, 200), "-MY");  // red on white
+  EXPECT_EQ(inks(250, 600), "-MY");  // after 10001 red covers green again
+  EXPECT_EQ(inks(150, 600), "C-Y");
+}
+
 class ColorModuleTest : public RenderTest {
  protected:
   void SetUp() override {
