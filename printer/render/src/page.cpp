@@ -26,6 +26,7 @@ void StartJobCounters(PDEV* p, LPWSTR docName) {
   p->pageCount = 0;
   p->sheetPages = 0;
   p->sheetsSent = 0;
+  p->flags &= ~kFlagPageOpen;
 }
 
 BOOL StartDoc(PDEV* p, LPWSTR docName, DWORD jobId) {
