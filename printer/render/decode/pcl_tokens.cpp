@@ -6,7 +6,7 @@
 // as a byte count of data that follows the letter.
 //
 // PJL lines are recognised where PJL may stand: at the start, after a UEL and after another
-// PJL line. HP-GL/2 runs from ESC "%#B" to ESC "%#A", ESC "E" or a UEL.
+// PJL line (an empty line there is an empty PJL line). HP-GL/2 runs from ESC "%#B" to ESC "%#A", ESC "E" or a UEL.
 #include "pcl_decode.h"
 
 #include <cstdlib>
@@ -31,7 +31,7 @@ class Tokenizer {
   std::vector<Token> Run() {
     bool pjlAllowed = true;
     while (at_ < in_.size()) {
-      if (pjlAllowed && StartsWith("@PJL")) {
+      if (pjlAllowed && (StartsWith("@PJL") || StartsWith("\n") || StartsWith("\r\n"))) {
         PjlLine();
         continue;
       }

@@ -231,10 +231,19 @@ class Interpreter {
     plane_ = 0;
   }
 
+  // Empty rows, added at once: a count may be large.
   void SkipRows(long count) {
     if (plane_ != 0) FinishRow();
-    for (long i = 0; i < count && RowFits(); ++i) FinishRow();
     for (Bytes& s : seed_) std::fill(s.begin(), s.end(), 0);
+    if (count <= 0 || !RowFits()) return;
+    Block& b = *block_;
+    std::size_t const rowSize = b.rowBytes * std::size_t(b.planes);
+    std::size_t room = rowSize ? (options_.maxPageBytes - used_) / rowSize - std::size_t(b.rows) : std::size_t(count);
+    if (height_ > 0) room = std::min(room, std::size_t(height_ - b.rows));
+    long const added = long(std::min(room, std::size_t(count)));
+    b.rows += added;
+    for (int k = 0; k < b.planes; ++k) b.plane[k].resize(b.rowBytes * std::size_t(b.rows), 0);
+    if (added < count) RowFits();  // notes the rows dropped
   }
 
   // Decodes one plane row by method into row_; false when the data was cut short.

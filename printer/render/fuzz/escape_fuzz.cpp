@@ -2,12 +2,19 @@
 // a sequence of records: an escape number (16 bits: below 200 taken as it is, for the standard
 // escapes; above, mapped onto the private range 10000-11199), a size (16 bits) and that many
 // bytes. Whatever the escapes carry, they are stored bounded, the job runs, and every
-// allocation is freed.
+// allocation is freed; the raster job header made from them stays whole PJL lines.
 #include "../tests/support/render_fixture.h"
 
+#include <colormj.h>
 #include <page.h>
+#include <r_zevpcl.h>
+
+#include <pcl_decode.h>
+
+#include <win32/module.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -24,10 +31,44 @@ struct Setup : test::RenderTest {
   Setup() {
     SetUp();
     printer = AddPrinter(u"fuzz", test::kModel3300);
+    // Every raster job loads the colour module and frees it at its end. Held here for the whole
+    // run, it stays mapped: the fuzzer's coverage counters of an unloaded module would dangle.
+    colorModule = LoadLibraryW(kColorModulePreferred);
+    if (!colorModule) colorModule = LoadLibraryW(kColorModuleName);
   }
+  HMODULE colorModule = nullptr;
   PDEV* Device() { return Enable(printer, nullptr); }
   void Done() { TearDown(); }
 };
+
+// The raster job header, made from whatever the escapes left, must read as a UEL, whole PJL
+// lines (no CR or ESC inside, quotes in pairs) up to ENTER LANGUAGE, then PCL: text from a job,
+// user, document or computer name can neither break a line nor smuggle in a command.
+void CheckJobHeader(PDEV const* p) {
+  std::string const header = RasDocHeaderBytes(p);
+  pcl::Stream const s = pcl::Decode(header);
+  auto fail = [&](char const* what) {
+    std::fprintf(stderr, "job header: %s\n", what);
+    std::fwrite(header.data(), 1, header.size(), stderr);
+    std::abort();
+  };
+  std::size_t at = 0;
+  if (s.tokens.empty() || s.tokens[at++].kind != pcl::TokenKind::Uel) fail("no UEL first");
+  for (; at < s.tokens.size() && s.tokens[at].kind == pcl::TokenKind::Pjl; ++at) {
+    pcl::Token const& line = s.tokens[at];
+    if (!line.complete || line.text.rfind("@PJL ", 0) != 0) fail("a PJL line is not whole");
+    int quotes = 0;
+    for (char c : line.text) {
+      if (c == '\r' || c == 0x1b) fail("CR or ESC in a PJL line");
+      quotes += c == '"';
+    }
+    if (quotes % 2) fail("unpaired quotes in a PJL line");
+  }
+  if (at < 2 || s.tokens[at - 1].text != "@PJL ENTER LANGUAGE=PCL") fail("PJL does not end with ENTER LANGUAGE");
+  for (; at < s.tokens.size(); ++at)
+    if (s.tokens[at].kind != pcl::TokenKind::Pcl) fail("something other than PCL after the PJL lines");
+  if (!s.errors.empty()) fail(s.errors[0].c_str());
+}
 
 }  // namespace
 
@@ -59,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
     DrvEscape(&so, escape, length, length ? in.data() : nullptr, sizeof out, out);
     at += length;
   }
+  CheckJobHeader(p);
   DrvStartPage(&so);
   DrvEndDoc(&so, 0);
   DrvDisablePDEV(reinterpret_cast<DHPDEV>(p));

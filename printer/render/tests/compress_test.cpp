@@ -343,6 +343,37 @@ TEST_F(BlockTest, NewBandDoesNotDuplicateTheLastBandsRow) {
   EXPECT_TRUE(s.pages[0].Ink(2, 0, 1));
 }
 
+// A 24-bit image row longer than the command buffer goes out as a block of its own, after the
+// rows before it; a row beyond the 16-bit length field is refused.
+TEST_F(BlockTest, RowLongerThanTheBufferIsABlockOfItsOwn) {
+  RowMaker make(5);
+  DWORD const n = 20001;  // 6667 pixels of 3 bytes
+  std::array<Bytes, 3> planes;
+  planes[0].resize(2 * n);
+  for (BYTE& b : planes[0]) b = BYTE(make.Next());
+  planes[1].assign(2 * n, 0);
+  planes[2].assign(2 * n, 0);
+  std::string const frame = "\x1b*p0x0Y\x1b*r2t" + std::to_string(n * 8) + "s1A\x1b*b5M";
+  ASSERT_TRUE(WriteString(p_, frame.c_str()));
+  ResetRowEncoder(p_);
+  Bytes const zero(n, 0);
+  for (int r = 0; r < 2; ++r)
+    for (int k = 0; k < 3; ++k) {
+      BYTE const* row = planes[std::size_t(k)].data() + std::size_t(r) * n;
+      ASSERT_TRUE(GL2Compress(p_, k, row, n, r ? row - n : zero.data(), TRUE));
+    }
+  ASSERT_TRUE(pcl_ACDuplicate(p_) && pcl_data(p_) && WriteString(p_, "\x1b*r0C\f"));
+  EXPECT_FALSE(GL2Compress(p_, 0, Bytes(65536).data(), 65536, Bytes(65536, 1).data()));
+  pcl::Stream const s = pcl::Decode(Delivered());
+  // Row 0 cyan; magenta and yellow (after a block, PackBits rather than duplicates); the same
+  // for row 1.
+  ASSERT_EQ(Blocks(s).size(), 4u);
+  EXPECT_EQ(Blocks(s)[0]->data.size(), 3 + n);
+  EXPECT_EQ(Blocks(s)[1]->data.at(0), 2);
+  ASSERT_EQ(s.pages.size(), 1u);
+  for (int k = 0; k < 3; ++k) EXPECT_TRUE(s.pages[0].plane[k] == planes[std::size_t(k)]) << "plane " << k;
+}
+
 TEST_F(BlockTest, FailedSpoolWriteFailsTheEncoder) {
   win32::SpoolWriteFailure guard(1);
   Bytes row(1240);

@@ -49,6 +49,7 @@ TEST(PclTokens, SplitsTheStreamIntoItsCommands) {
        {"%0B", "GL2 IN", "GL2 SP1", "GL2 PA10,20", "GL2 PD", "GL2 LBhi;", "GL2 PE<=a", "%0A", "TEXT IN"}},
       {8, Esc("%1B") + "DT*;LBab*" + Esc("E") + "x", {"%1B", "GL2 DT*", "GL2 LBab", "E", "TEXT x"}},
       {9, Esc("&l1o2A"), {"&l1O", "&l2A"}},
+      {10, Esc("%-12345X") + "@PJL A\n\r\n@PJL B\n\n" + Esc("E"), {"UEL", "PJL @PJL A", "PJL ", "PJL @PJL B", "PJL ", "E"}},
   };
   for (Case const& c : cases) EXPECT_EQ(Kinds(Decode(c.bytes)), c.tokens) << "row " << c.row;
 }
@@ -188,6 +189,9 @@ TEST(RasterInterpreter, OversizedRequestsAreBounded) {
   Stream const big = Decode(Esc("*r-3U") + Esc("*r65535s1A") + Esc("*b5M") + Block(dups), {.maxPageBytes = 1 << 20});
   EXPECT_LE(big.pages.at(0).plane[0].size(), std::size_t(1) << 20);
   EXPECT_FALSE(big.errors.empty());
+  Stream const skip = Decode(Esc("*r16s1A") + Esc("*b2000000000Y") + Esc("*b1W") + "\xff"s, {.maxPageBytes = 1 << 20});
+  EXPECT_EQ(skip.pages.at(0).plane[0].size(), std::size_t(1) << 20);
+  EXPECT_EQ(Decode(Esc("*r4t16s1A") + Esc("*b2Y") + Esc("*b1W") + "\xff"s).pages.at(0).height, 3);
   // Many pages: those beyond the stream's budget are counted but not composed.
   std::string pages;
   for (int i = 0; i < 20; ++i) pages += Esc("*r65535s1A") + Esc("*b5M") + Block("\x04\x00\x10"s) + "\f";
