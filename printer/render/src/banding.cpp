@@ -9,6 +9,7 @@
 // HP-GL/2 mode has no bitmap: a device surface whose every drawing call comes to the module.
 #include "page.h"
 
+#include "nup_sheet.h"
 #include "output.h"
 #include "seams.h"
 
@@ -127,6 +128,7 @@ void FreeSurfaces(PDEV* p) {
   p->surface = nullptr;
   if (p->bandBuffer) EngFreeMem(p->bandBuffer);
   p->bandBuffer = nullptr;
+  FreeSheet(p);
   p->flags &= ~kFlagBanded;
 }
 
@@ -167,16 +169,16 @@ BOOL RasNextBand(PDEV* p, SURFOBJ* pso, POINTL* origin) {
 BOOL RasSendWholePage(PDEV* p, SURFOBJ* pso) {
   if (!p->bandObj || (p->errorFlags & kErrorWrite) || (p->flags & kFlagCancelled)) return FALSE;
   if (EngCheckAbort(pso)) return CancelJob(p);
-  // n-up: each page goes to its cell of the sheet; the sheet ends when it is full.
+  // n-up: each page goes to its cell of the sheet; the sheet goes out when it is full.
   QVPRIVATE const& q = p->devmode.priv;
-  DWORD const cols = std::max<DWORD>(q.dwNupColumns, 1), cells = cols * std::max<DWORD>(q.dwNupRows, 1);
-  DWORD const cell = p->sheetPages % cells;
-  POINTL const at{LONG(cell % cols) * p->bandWidth, LONG(cell / cols) * p->bandHeight};
+  if (q.dwNupColumns * q.dwNupRows > 1) {
+    BOOL const ok = RasPlacePage(p, p->bandObj);
+    EraseBand(p);
+    return ok;
+  }
   p->bandLength = PageLength(p);
-  if (!GetBandSender()(p, p->bandObj, at, p->bandLength)) return FALSE;
+  if (!GetBandSender()(p, p->bandObj, POINTL{0, 0}, p->bandLength)) return FALSE;
   EraseBand(p);
-  if (++p->sheetPages < cells) return TRUE;
-  p->sheetPages = 0;
   return GetJobCommands().rasPageEnd(p) && FlushCommandBuffer(p) && FlushBuffer(p);
 }
 

@@ -6,14 +6,15 @@
 #include "dither.h"
 #include "page.h"
 
-#include <cstring>
-
 namespace keld::render {
 namespace {
 
 // Raster operation 168 (0xA8: destination AND (pattern OR source)) in both halves of the ROP4:
-// drawn colour only adds ink to what the page already holds.
+// drawn colour only adds ink to what the page already holds. A call without a source (a
+// pattern fill) has nothing to OR in: for it the same rule is destination AND pattern (0xA0),
+// as the engine would otherwise read a source that is not there.
 constexpr ROP4 kOverprintRop4 = 0xA8A8;
+constexpr ROP4 kOverprintPatternRop4 = 0xA0A0;
 
 // The raster device of a drawing call that may draw, or null.
 PDEV* RasterTarget(SURFOBJ* pso) {
@@ -32,7 +33,7 @@ extern "C" BOOL DrvBitBlt(SURFOBJ* psoTrg, SURFOBJ* psoSrc, SURFOBJ* psoMask, CL
   PDEV* p = RasterTarget(psoTrg);
   if (!p) return FALSE;
   // Overprint (between escapes 10000 and 10001): what is drawn merges with what is there.
-  if (p->job.overprint) rop4 = kOverprintRop4;
+  if (p->job.overprint) rop4 = psoSrc ? kOverprintRop4 : kOverprintPatternRop4;
   return EngBitBlt(psoTrg, psoSrc, psoMask, pco, pxlo, prclTrg, pptlSrc, pptlMask, pbo, pptlBrush, rop4);
 }
 
@@ -90,25 +91,17 @@ extern "C" BOOL DrvTextOut(SURFOBJ* pso, STROBJ* pstro, FONTOBJ* pfo, CLIPOBJ* p
   return EngTextOut(pso, pstro, pfo, pco, prclExtra, prclOpaque, pboFore, pboOpaque, pptlOrg, mix);
 }
 
-// The colour as a cell of the device's threshold matrix: a bit is set where the colour's
-// luminance lies below the cell's threshold. Rows are padded to 32 bits; a monochrome request
-// gets 1-bit rows, any other the stride of a 24-bit row of the cell. HP-GL/2 mode answers a
-// solid colour.
+// The colour as a cell of the device's threshold matrix (raster mode only; HP-GL/2 mode
+// answers a solid colour). Rows are padded to 32 bits: the stride of a 1-bit row for a
+// monochrome request, of a 24-bit row of the cell for any other.
 extern "C" ULONG DrvDitherColor(DHPDEV dhpdev, ULONG iMode, ULONG rgb, ULONG* bits) {
   auto* p = reinterpret_cast<PDEV*>(dhpdev);
   if (!bValidatePDEV(p) || !p->raster || !p->ditherMatrix || !bits) return DCR_SOLID;
-  int const w = p->ditherCellWidth, h = p->ditherCellHeight;
+  int const w = p->ditherCellWidth;
   int const stride = iMode == DM_MONOCHROME ? (w + 31) / 32 * 4 : (w * 24 + 31) / 32 * 4;
-  int const y = Luminance(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
-  auto* out = reinterpret_cast<BYTE*>(bits);
-  std::memset(out, 0, std::size_t(stride) * h);
-  for (int i = 0; i < h; ++i)
-    for (int j = 0; j < w; ++j)
-      if (y < p->ditherMatrix[i * w + j]) out[i * stride + j / 8] |= BYTE(0x80 >> (j % 8));
+  DitherCellBits(p, rgb, 1, stride, reinterpret_cast<BYTE*>(bits));
   return DCR_DRIVER;
 }
-
-extern "C" BOOL DrvRealizeBrush(BRUSHOBJ*, SURFOBJ*, SURFOBJ*, SURFOBJ*, XLATEOBJ*, ULONG) { return FALSE; }
 
 // Device fonts: none offered yet.
 extern "C" PIFIMETRICS DrvQueryFont(DHPDEV, ULONG_PTR, ULONG, ULONG_PTR*) { return nullptr; }

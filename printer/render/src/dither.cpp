@@ -114,4 +114,101 @@ BOOL InitDitherPat(PDEV* p) {
   return TRUE;
 }
 
+void DitherCellBits(PDEV const* p, ULONG rgb, int repeat, int stride, BYTE* out) {
+  int const w = p->ditherCellWidth, h = p->ditherCellHeight;
+  int const y = Luminance(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF);
+  std::memset(out, 0, std::size_t(stride) * h);
+  for (int i = 0; i < h; ++i)
+    for (int j = 0; j < w * repeat; ++j)
+      if (y < p->ditherMatrix[i * w + j % w]) out[i * stride + j / 8] |= BYTE(0x80 >> (j % 8));
+}
+
 }  // namespace keld::render
+
+using namespace keld::render;
+
+namespace {
+
+int BitsPerPixel(ULONG format) {
+  switch (format) {
+    case BMF_1BPP: return 1;
+    case BMF_4BPP: return 4;
+    case BMF_8BPP: return 8;
+    case BMF_16BPP: return 16;
+    case BMF_24BPP: return 24;
+    case BMF_32BPP: return 32;
+    default: return 0;
+  }
+}
+
+BYTE Reversed(BYTE b) {
+  b = BYTE((b & 0xF0) >> 4 | (b & 0x0F) << 4);
+  b = BYTE((b & 0xCC) >> 2 | (b & 0x33) << 2);
+  return BYTE((b & 0xAA) >> 1 | (b & 0x55) << 1);
+}
+
+BYTE const* Row(SURFOBJ const* so, LONG y) { return static_cast<BYTE const*>(so->pvScan0) + y * so->lDelta; }
+
+}  // namespace
+
+// Realises a brush for the HP-GL/2 pattern writer: pattern, palette, the colour dithered into a
+// cell of the threshold matrix and the mask, in one record (see RealizedBrush).
+extern "C" BOOL DrvRealizeBrush(BRUSHOBJ* pbo, SURFOBJ* psoTarget, SURFOBJ* psoPattern, SURFOBJ* psoMask,
+                                XLATEOBJ* pxlo, ULONG iHatch) {
+  PDEV* p = PdevOfSurface(psoTarget);
+  if (!p || !p->ditherMatrix) return FALSE;
+  int const bpp = psoPattern ? BitsPerPixel(psoPattern->iBitmapFormat) : 0;
+  if (psoPattern && !bpp) return FALSE;
+  LONG const pw = psoPattern ? psoPattern->sizlBitmap.cx : 0, ph = psoPattern ? psoPattern->sizlBitmap.cy : 0;
+  bool const wide = bpp == 16 || bpp == 32;
+  LONG const patternStride = wide ? (pw * 3 + 3) & ~3 : (pw * bpp + 31) / 32 * 4;
+  ULONG const paletteCount = pxlo && pxlo->pulXlate ? pxlo->cEntries : 0;
+  int const repeat = BrushCellRepeat(p->ditherCellWidth);
+  LONG const cellWidth = p->ditherCellWidth * repeat, cellHeight = p->ditherCellHeight;
+  LONG const cellStride = (cellWidth + 7) / 8;
+  LONG const mw = psoMask ? psoMask->sizlBitmap.cx : 0, mh = psoMask ? psoMask->sizlBitmap.cy : 0;
+  LONG const maskStride = (mw + 7) / 8;
+  ULONG const patternOffset = sizeof(RealizedBrush);
+  ULONG const paletteOffset = patternOffset + ULONG(patternStride * ph);
+  ULONG const cellOffset = paletteOffset + paletteCount * sizeof(ULONG);
+  ULONG const maskOffset = cellOffset + ULONG(cellStride * cellHeight);
+  ULONG const size = maskOffset + ULONG(maskStride * mh);
+  BYTE* record = nullptr;
+  if (pbo) {
+    record = static_cast<BYTE*>(BRUSHOBJ_pvAllocRbrush(pbo, size));
+  } else {
+    // No GDI brush: the device keeps one record of its own.
+    if (p->heapBrush) EngFreeMem(p->heapBrush);
+    record = p->heapBrush = static_cast<BYTE*>(EngAllocMem(FL_ZERO_MEMORY, size, kTagBuffer));
+  }
+  if (!record) return FALSE;
+  std::memset(record, 0, size);
+  auto* rb = reinterpret_cast<RealizedBrush*>(record);
+  *rb = RealizedBrush{pbo ? pbo->iSolidColor : 0, psoTarget, psoPattern, psoMask, iHatch, patternStride, pw, ph,
+                      psoPattern ? (wide ? BMF_24BPP : psoPattern->iBitmapFormat) : 0,
+                      psoPattern ? psoPattern->fjBitmap : 0u, maskStride, paletteCount, paletteOffset, cellOffset,
+                      maskOffset, cellWidth, cellHeight, cellStride};
+  for (LONG y = 0; y < ph; ++y) {
+    BYTE* out = record + patternOffset + y * patternStride;
+    BYTE const* in = Row(psoPattern, y);
+    if (!wide) {
+      std::memcpy(out, in, std::size_t((pw * bpp + 7) / 8));
+      continue;
+    }
+    for (LONG x = 0; x < pw; ++x) {
+      ULONG pixel = 0;
+      if (bpp == 16) pixel = ULONG(in[2 * x] | in[2 * x + 1] << 8);
+      else std::memcpy(&pixel, in + 4 * x, 4);
+      ULONG const rgb = pxlo ? XLATEOBJ_iXlate(pxlo, pixel) : pixel;
+      out[3 * x] = BYTE(rgb), out[3 * x + 1] = BYTE(rgb >> 8), out[3 * x + 2] = BYTE(rgb >> 16);
+    }
+  }
+  if (paletteCount) std::memcpy(record + paletteOffset, pxlo->pulXlate, paletteCount * sizeof(ULONG));
+  // On the module's own surfaces the brush's colour is dithered into the cell.
+  DitherCellBits(p, iHatch & 0x00FFFFFF, repeat, cellStride, record + cellOffset);
+  for (LONG y = 0; y < mh; ++y) {
+    BYTE const* in = Row(psoMask, y);
+    for (LONG i = 0; i < maskStride; ++i) record[maskOffset + y * maskStride + i] = Reversed(in[i]);
+  }
+  return TRUE;
+}

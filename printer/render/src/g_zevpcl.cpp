@@ -160,23 +160,10 @@ BOOL Anchor(PDEV* p) {
   return ToPcl(p) && Cmd(p, "\x1b*p", o.x, 'x', false) && Cmd(p, "\x1b*p", o.y, 'Y') && WriteString(p, "\x1b*c0T");
 }
 
-DWORD SheetPages(PDEV const* p) {
-  QVPRIVATE const& q = p->devmode.priv;
-  DWORD const n = q.dwNupColumns * q.dwNupRows;
-  return n > 1 ? n : 1;
-}
-
 // The page's position on its sheet, 0 first.
 DWORD PageOnSheet(PDEV const* p) { return p->sheetPages; }
 
 }  // namespace
-
-bool BackSide(PDEV const* p) {
-  if (!IsDuplex(p)) return false;
-  DWORD const page = p->pageCount ? p->pageCount - 1 : 0;
-  DWORD const sheet = page / SheetPages(p);
-  return ((sheet + (p->devmode.priv.wReserved298 & 1)) & 1) != 0;
-}
 
 void InitPageSetup(PageSetupState* s) {
   *s = PageSetupState{};

@@ -38,7 +38,4 @@ BOOL ProcMacro(PDEV* p);
 // code; `across`: the pages' orientation differs from the sheet's, `landscape`: landscape pages.
 POINTL NupCell(DWORD code, DWORD k, DWORD f, DWORD e, bool across, bool landscape);
 
-// TRUE when this page's sheet side is the back of a duplex sheet.
-bool BackSide(PDEV const* p);
-
 }  // namespace keld::render

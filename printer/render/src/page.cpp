@@ -1,6 +1,7 @@
 #include "page.h"
 
 #include "colormj.h"
+#include "nup_sheet.h"
 #include "output.h"
 #include "seams.h"
 
@@ -24,6 +25,8 @@ void StartJobCounters(PDEV* p, LPWSTR docName) {
   win32::copy_truncated(win32::wview(docName), p->docName, std::size(p->docName));
   p->pageCount = 0;
   p->sheetPages = 0;
+  p->sheetsSent = 0;
+  p->flags &= ~kFlagPageOpen;
 }
 
 BOOL StartDoc(PDEV* p, LPWSTR docName, DWORD jobId) {
@@ -81,7 +84,7 @@ BOOL EndDoc(PDEV* p, FLONG fl) {
   BOOL ok = !stopped;
   JobCommands const& commands = GetJobCommands();
   if (!aborted) {
-    if (p->sheetPages > 0) ok = (p->raster ? commands.rasPageEnd(p) : GL2EndSheet(p)) && ok;
+    if (p->sheetPages > 0) ok = (p->raster ? RasFlushSheet(p) : GL2EndSheet(p)) && ok;
     p->sheetPages = 0;
     if (p->flags & kFlagHeaderWritten) ok = (p->raster ? commands.rasDocEnd(p) : commands.gl2DocEnd(p)) && ok;
     ok = FlushCommandBuffer(p) && FlushBuffer(p) && ok;
@@ -171,6 +174,7 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   }
   to->pageCount = from->pageCount;
   to->sheetPages = from->sheetPages;
+  to->sheetsSent = from->sheetsSent;
   to->jobId = from->jobId;
   std::memcpy(to->docName, from->docName, sizeof to->docName);
   CopyCGS(&to->cgs, &from->cgs);

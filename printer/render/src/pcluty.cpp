@@ -149,6 +149,35 @@ int RemapSpecialOrient(PDEV const* p, int orient, bool gl2) {
   return orient;
 }
 
+DWORD SheetPages(PDEV const* p) {
+  QVPRIVATE const& q = p->devmode.priv;
+  DWORD const n = q.dwNupColumns * q.dwNupRows;
+  return n > 1 ? n : 1;
+}
+
+bool BackSide(PDEV const* p) {
+  if (!IsDuplex(p)) return false;
+  DWORD const page = p->pageCount ? p->pageCount - 1 : 0;
+  DWORD const sheet = page / SheetPages(p);
+  return ((sheet + (p->devmode.priv.wReserved298 & 1)) & 1) != 0;
+}
+
+// The back of a duplex sheet is turned when its binding edge lies across the edge the duplex
+// mode turns the sheet over: long-edge duplex binds along the long edge (left or right of a
+// portrait page, top or bottom of a landscape one), short-edge duplex along the short edge.
+// The printer turns the sheet by the duplex mode; a binding on the other edge turns the back
+// once more, and only once.
+bool BackSideTurned(PDEV const* p) {
+  DEVMODEW const& dm = p->devmode.dm;
+  if ((dm.dmDuplex != 2 && dm.dmDuplex != 3) || !BackSide(p)) return false;
+  int const position = GetBandInfo(p);
+  if (position == 0) return false;
+  bool const sideBinding = position == 1 || position == 3;
+  bool const longEdgeIsSide = !p->landscapeSwap;
+  bool const expectSide = (dm.dmDuplex == 2) == longEdgeIsSide;
+  return sideBinding != expectSide;
+}
+
 int GetPageOrient(PDEV const* p) {
   QVPRIVATE const& q = p->devmode.priv;
   bool const rotated = RotatedFeed(p);
@@ -156,7 +185,15 @@ int GetPageOrient(PDEV const* p) {
     if (p->landscapeSwap) return (!rotated && q.wLandDirect) ? 1 : 3;
     return rotated ? 2 : 0;
   }
+  if (q.dwFinishingMode == 1) {
+    // Booklet: the pages of a side alternate; right-to-left binding mirrors them.
+    DWORD const n = p->pageCount + 1 + (q.wReserved298 & 1);
+    bool const rtl = q.dwBookletFlags & 2;
+    if (n % 2) return p->landscapeSwap ? 3 : rtl ? 2 : 0;
+    return p->landscapeSwap ? 1 : rtl ? 0 : 2;
+  }
   int orient = p->landscapeSwap ? (q.wLandDirect ? 1 : 3) : (q.wPortDirect ? 2 : 0);
+  if (BackSideTurned(p)) orient ^= 2;
   if (rotated && RotationModel(p)) {
     if (IsEnvelopeCode(JobPaper(p))) orient ^= 2;
     else orient = p->landscapeSwap ? 3 : 2;

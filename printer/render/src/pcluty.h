@@ -57,6 +57,13 @@ bool IsDuplex(PDEV const* p);
 bool IsEnvelopeCode(int paper);
 bool UserMediaType(int weight);  // 12-15
 
+// Pages on one sheet side (n-up cells), and whether the current page's side is the back of a
+// duplex sheet (a job may start on a back side).
+DWORD SheetPages(PDEV const* p);
+bool BackSide(PDEV const* p);
+// TRUE on the back page of a duplex sheet whose binding edge lies across the edge the duplex
+// mode turns the sheet over (the back then prints turned by 180 degrees).
+bool BackSideTurned(PDEV const* p);
 // PCL orientation 0-3 (portrait, landscape, reverse portrait, reverse landscape).
 int GetPageOrient(PDEV const* p);
 // The special-paper remapping of an orientation digit (special-paper models only).

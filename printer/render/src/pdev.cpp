@@ -37,6 +37,7 @@ void FreePdev(PDEV* p) {
   FreeDocBuffers(p);
   FreeJobInfo(&p->job);
   Release(p->ditherMatrix);
+  Release(p->heapBrush);
   if (p->fontData) DestructDataObject(p->fontData);
   if (p->ownModule) FreeLibrary(p->ownModule);
   if (p->palette) EngDeletePalette(p->palette);

@@ -138,6 +138,8 @@ struct PDEV {
   HSURF surface;               // what GDI draws on
   SURFOBJ* bandObj;            // raster: the band bitmap, locked for our own access
   BYTE* bandBuffer;
+  HSURF sheetSurface;          // raster n-up: the sheet the pages are placed on
+  SURFOBJ* sheetObj;
   LONG bandWidth;              // raster: size of the band bitmap in pixels
   LONG bandHeight;
   LONG bandStride;
@@ -159,6 +161,7 @@ struct PDEV {
   int ditherCellWidth;         // the threshold matrix (the halftone cell reported to GDI)
   int ditherCellHeight;
   BYTE* ditherMatrix;
+  BYTE* heapBrush;             // the brush record of a realisation without a GDI brush
 
   // Page geometry, device pixels.
   int paperId;                 // the form the page is measured from
@@ -202,6 +205,7 @@ struct PDEV {
   DWORD jobId;
   DWORD pageCount;
   DWORD sheetPages;            // pages placed on the current sheet
+  DWORD sheetsSent;            // raster: physical pages (sheet sides) ended so far
   DWORD copies;
 
   DWORD errorFlags;

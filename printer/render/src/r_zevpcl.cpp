@@ -156,12 +156,13 @@ BOOL bRasOutputHeader(PDEV* p) {
   if (!GenelatePCLCommand(p, "\x1b&u", unit, 'D', TRUE) || !GenelatePCLCommand(p, "\x1b*t", unit, 'R', TRUE))
     return FALSE;
   if (!IsDuplex(p)) return TRUE;
-  LONG const side = p->pageCount <= 1 ? ((p->devmode.priv.wReserved298 & 1) ? 2 : 1) : 0;
+  // An n-up sheet holds several pages: the side counts sheets, not pages.
+  LONG const side = p->sheetsSent == 0 ? ((p->devmode.priv.wReserved298 & 1) ? 2 : 1) : 0;
   return GenelatePCLCommand(p, "\x1b&a", side, 'G', TRUE);
 }
 
 BOOL RasSetAreaSize(PDEV* p, POINTL origin, LONG width, LONG height) {
-  POINTL const shift = GetBandWidth(p, p->pageCount ? p->pageCount : 1);
+  POINTL const shift = GetBandWidth(p, p->sheetsSent + 1);
   LONG x = shift.x + origin.x;
   int const paper = JobPaper(p);
   if (paper == 256 || paper == 263 || paper == 264) {
@@ -180,6 +181,7 @@ BOOL RasSetEnd(PDEV* p) { return GenelatePCLCommand(p, "\x1b*r", 0, 'C', TRUE); 
 
 BOOL bRasPageEnd(PDEV* p) {
   p->flags &= ~kFlagPageOpen;
+  ++p->sheetsSent;
   return GenelatePCLCommand(p, "\x1b*r", 0, 'C', TRUE) && GenelatePCLCommand(p, "\x1b*v", 0, 'O', TRUE) &&
          FlushCommandBuffer(p) && WriteBuffer(p, "\x0c", 1);
 }

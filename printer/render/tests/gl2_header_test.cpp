@@ -255,6 +255,36 @@ TEST_F(GL2HeaderTest, NoSourceTrayOrSizeOnABackSide) {
   }
 }
 
+// Back pages of duplex sheets: turned by 180 degrees when the binding edge lies across the edge
+// the duplex mode turns the sheet over, else as the front; front pages never; and only once.
+TEST_F(GL2HeaderTest, BackSideOrientation) {
+  struct Case {
+    bool landscape;
+    short duplex;
+    int edge;  // wBandArea's edge: the binding position follows from it and the orientation
+    int position, front, back;
+  } const cases[] = {
+      {false, 2, 1, 1, 0, 0}, {false, 2, 3, 3, 0, 0}, {false, 2, 2, 2, 0, 2}, {false, 2, 4, 4, 0, 2},
+      {false, 3, 1, 1, 0, 2}, {false, 3, 2, 2, 0, 0}, {true, 2, 1, 4, 3, 3},  {true, 2, 2, 1, 3, 1},
+      {true, 3, 1, 4, 3, 1},  {true, 3, 2, 1, 3, 3},  {false, 2, 0, 0, 0, 0}, {true, 3, 0, 0, 3, 3},
+  };
+  PDEV* p = Device();
+  ASSERT_NE(p, nullptr);
+  p->devmode.priv.wPortDirect = 0;
+  p->devmode.priv.wLandDirect = 0;
+  for (Case const& c : cases) {
+    p->landscapeSwap = c.landscape;
+    p->devmode.dm.dmDuplex = c.duplex;
+    p->devmode.priv.wBandArea = SHORT(0x10 | c.edge);
+    EXPECT_EQ(GetBandInfo(p), c.position) << c.landscape << " " << c.edge;
+    for (DWORD page = 1; page <= 4; ++page) {
+      p->pageCount = page;
+      EXPECT_EQ(GetPageOrient(p), page % 2 ? c.front : c.back)
+          << (c.landscape ? "landscape" : "portrait") << " duplex " << c.duplex << " edge " << c.edge << " page " << page;
+    }
+  }
+}
+
 TEST_F(GL2HeaderTest, JobEnd) {
   PDEV* p = Device();
   ASSERT_NE(p, nullptr);

@@ -4,6 +4,7 @@
 
 #include <pcl_decode.h>
 #include <pcluty.h>
+#include <output.h>
 #include <r_zevpcl.h>
 
 #include <keld/escapes.h>
@@ -179,6 +180,32 @@ TEST_F(RasHeaderTest, JobStringsCannotBreakTheirLine) {
   EXPECT_EQ(CountPrefix(s.pjl, "@PJL ENTER LANGUAGE="), 1u);
   EXPECT_EQ(CountPrefix(s.pjl, "@PJL EOJ"), 0u);
   EXPECT_EQ(s.Commands().front(), "E");  // the only reset is the header's own
+}
+
+// The header goes out whole and unchanged however long the job name: it does not pass through
+// the raster command buffer.
+TEST_F(RasHeaderTest, LongestJobNameGoesOutWhole) {
+  HANDLE printer = AddPrinter(u"long", kModel3300);
+  QVDEVMODE dm = Defaults(printer);
+  dm.priv.wResFontSwitch = 1;
+  PDEV* p = Enable(printer, &dm.dm);
+  ASSERT_NE(p, nullptr);
+  devices_.push_back(p);
+  std::string const name(5000, 'n');  // the escape keeps at most 4096 bytes
+  Send(p, kEscJobName, name);
+  DOC_INFO_1W doc{nullptr, nullptr, nullptr};
+  ASSERT_NE(StartDocPrinterW(printer, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+  SURFOBJ so = SurfaceOf(p);
+  ASSERT_TRUE(DrvStartDoc(&so, nullptr, 1));
+  std::string const expected = RasDocHeaderBytes(p);
+  ASSERT_TRUE(bRasDocHeader(p));
+  EXPECT_TRUE(p->flags & kFlagHeaderWritten);
+  ASSERT_TRUE(bRasDocHeader(p));  // once per job
+  ASSERT_TRUE(FlushBuffer(p));
+  ASSERT_TRUE(EndDocPrinter(printer));
+  std::string const delivered = win32::test::MachineRoot::read_file(PortFile(u"long"));
+  EXPECT_TRUE(delivered == expected);
+  EXPECT_TRUE(Contains(pcl::Decode(delivered).pjl, "@PJL JOB NAME = \"" + std::string(4096, 'n') + "\""));
 }
 
 TEST_F(RasHeaderTest, PaperAndPageSetUp) {
@@ -382,7 +409,7 @@ TEST_F(RasHeaderTest, PageHeaderFramingAndEnds) {
     p->devmode.dm.dmFields |= DM_PRINTQUALITY;
     p->devmode.dm.dmDuplex = c.duplex;
     p->devmode.priv.wReserved298 = c.back;
-    p->pageCount = c.page;
+    p->sheetsSent = c.page - 1;
     BYTE buffer[kRasterCommandSize];
     p->command = buffer;  // the buffer alone: nothing reaches a spool buffer here
     p->commandCount = 0;

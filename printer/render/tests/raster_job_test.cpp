@@ -55,21 +55,27 @@ class RasterJobTest : public RenderTest {
 
   // Prints one page of solid fills on white; the delivered job ("" when none).
   std::string Print(QVDEVMODE& dm, std::vector<Fill> const& fills, bool* ok = nullptr) {
+    return PrintPages(dm, {fills}, ok);
+  }
+  std::string PrintPages(QVDEVMODE& dm, std::vector<std::vector<Fill>> const& pages, bool* ok = nullptr) {
     std::filesystem::remove(PortFile(u"ras"));
     HDC dc = CreateDCW(nullptr, u"ras", nullptr, &dm.dm);
     EXPECT_NE(dc, nullptr) << GetLastError();
     if (!dc) return {};
     DOCINFOW doc{sizeof(DOCINFOW), u"raster test", nullptr, nullptr, 0};
-    bool good = StartDocW(dc, &doc) > 0 && StartPage(dc) > 0;
-    for (Fill const& f : fills) {
-      if (!good) break;
-      HBRUSH brush = CreateSolidBrush(f.color);
-      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(brush));
-      good = PatBlt(dc, f.rect.left, f.rect.top, f.rect.right - f.rect.left, f.rect.bottom - f.rect.top, PATCOPY);
-      SelectObject(dc, old);
-      DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+    bool good = StartDocW(dc, &doc) > 0;
+    for (auto const& fills : pages) {
+      good = good && StartPage(dc) > 0;
+      for (Fill const& f : fills) {
+        if (!good) break;
+        HBRUSH brush = CreateSolidBrush(f.color);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(brush));
+        good = PatBlt(dc, f.rect.left, f.rect.top, f.rect.right - f.rect.left, f.rect.bottom - f.rect.top, PATCOPY);
+        SelectObject(dc, old);
+        DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+      }
+      good = good && EndPage(dc) > 0;
     }
-    good = good && EndPage(dc) > 0;
     good = EndDoc(dc) > 0 && good;
     DeleteDC(dc);
     if (ok) *ok = good;
@@ -205,6 +211,79 @@ TEST_F(RasterJobTest, WriteFailureMidBandStopsTheJob) {
   EXPECT_FALSE(ok);
   EXPECT_EQ(guard.refused(), 1);
   EXPECT_TRUE(job.empty());  // a failed job is not delivered
+}
+
+// Four pages per sheet: three pages, each one colour over its whole page, land scaled in their
+// cells in page order (left to right, top to bottom) with solid borders, and the part sheet
+// goes out at the document's end with its fourth cell white.
+TEST_F(RasterJobTest, NupSheetPlacesPagesInOrderAndSendsAPartSheet) {
+  SetBanding(1);
+  QVDEVMODE dm = Raster(-1, false);
+  dm.priv.dwMultipage = 2;  // 4 pages per sheet: 2 x 2
+  dm.priv.dwNupOrder = 0x00010001;
+  dm.priv.dwPageBorder = 1;
+  LONG const w = 2450, h = 3200;
+  auto page = [&](COLORREF c) { return std::vector<Fill>{{{0, 0, w, h}, c}}; };
+  bool ok = false;
+  std::string const job = PrintPages(dm, {page(RGB(255, 0, 0)), page(RGB(0, 255, 0)), page(RGB(0, 0, 255))}, &ok);
+  ASSERT_TRUE(ok);
+  pcl::Stream const s = pcl::Decode(job);
+  EXPECT_TRUE(s.errors.empty());
+  ASSERT_EQ(s.pages.size(), 1u);
+  pcl::Page const& sheet = s.pages[0];
+  ASSERT_EQ(sheet.height, h);
+  auto inks = [&](LONG x, LONG y) {
+    return std::string{sheet.Ink(0, int(x), int(y)) ? 'C' : '-', sheet.Ink(1, int(x), int(y)) ? 'M' : '-',
+                       sheet.Ink(2, int(x), int(y)) ? 'Y' : '-'};
+  };
+  LONG const cw = w / 2, ch = h / 2;
+  EXPECT_EQ(inks(cw / 2, ch / 2), "-MY");            // red
+  EXPECT_EQ(inks(cw + cw / 2, ch / 2), "C-Y");       // green
+  EXPECT_EQ(inks(cw / 2, ch + ch / 2), "CM-");       // blue
+  EXPECT_EQ(inks(cw + cw / 2, ch + ch / 2), "---");  // no fourth page
+  EXPECT_EQ(inks(cw, ch / 2), "CMY");                // the border between the cells
+  EXPECT_EQ(inks(cw + cw / 2, ch), "CMY");
+  EXPECT_EQ(inks(cw + cw / 2, h - 1), "CMY");        // even round the empty cell
+}
+
+// Between escapes 10000 and 10001 what is drawn merges with the page (raster operation 168,
+// destination AND pattern): red over green gives black; outside it red covers green. The
+// watermark is drawn so; a watermarked page is drawn whole, as the calls come.
+TEST_F(RasterJobTest, OverprintMergesWithThePage) {
+  QVDEVMODE dm = Raster(-1, false);
+  dm.priv.wWatermark = 1;
+  std::filesystem::remove(PortFile(u"ras"));
+  HDC dc = CreateDCW(nullptr, u"ras", nullptr, &dm.dm);
+  ASSERT_NE(dc, nullptr);
+  DOCINFOW doc{sizeof(DOCINFOW), u"overprint", nullptr, nullptr, 0};
+  ASSERT_GT(StartDocW(dc, &doc), 0);
+  ASSERT_GT(StartPage(dc), 0);
+  auto fill = [&](int x, int y, COLORREF c) {
+    HBRUSH brush = CreateSolidBrush(c);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(brush));
+    EXPECT_TRUE(PatBlt(dc, x, y, 200, 200, PATCOPY));
+    SelectObject(dc, old);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+  };
+  fill(100, 100, RGB(0, 255, 0));
+  fill(100, 500, RGB(0, 255, 0));
+  ASSERT_GT(ExtEscape(dc, 10000, 0, nullptr, 0, nullptr), 0);
+  fill(200, 100, RGB(255, 0, 0));
+  ASSERT_GT(ExtEscape(dc, 10001, 0, nullptr, 0, nullptr), 0);
+  fill(200, 500, RGB(255, 0, 0));
+  ASSERT_GT(EndPage(dc), 0);
+  ASSERT_GT(EndDoc(dc), 0);
+  DeleteDC(dc);
+  pcl::Stream const s = pcl::Decode(win32::test::MachineRoot::read_file(PortFile(u"ras")));
+  ASSERT_EQ(s.pages.size(), 1u);
+  auto inks = [&](int x, int y) {
+    pcl::Page const& pg = s.pages[0];
+    return std::string{pg.Ink(0, x, y) ? 'C' : '-', pg.Ink(1, x, y) ? 'M' : '-', pg.Ink(2, x, y) ? 'Y' : '-'};
+  };
+  EXPECT_EQ(inks(250, 200), "CMY");  // overprinted: nothing of either colour is lost
+  EXPECT_EQ(inks(350, 200), "-MY");  // red on white
+  EXPECT_EQ(inks(250, 600), "-MY");  // after 10001 red covers green again
+  EXPECT_EQ(inks(150, 600), "C-Y");
 }
 
 class ColorModuleTest : public RenderTest {
