@@ -1,6 +1,8 @@
 #include "quirlo/presentation/qt/quirlo_app.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QToolBar>
 #include <QPointer>
 #include <functional>
 
@@ -16,9 +18,12 @@
 #include "quirlo/presentation/qt/math_forms.h"
 #include "quirlo/presentation/qt/serial_forms.h"
 #include "quirlo/presentation/qt/setup_form.h"
+#include "quirlo/presentation/qt/progress_runner.h"
 #include "quirlo/presentation/qt/recorder_forms.h"
 #include "quirlo/presentation/qt/splash_form.h"
 #include "quirlo/presentation/reset_value.h"
+#include "quirlo/presentation/saved_file_logic.h"
+#include "quirlo/recording/replay.h"
 #include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::presentation {
@@ -125,6 +130,7 @@ void TQuirloApp::Start() {
     link_->Attach(&hub_->Logic());
     MakeRecorder(showStatus);
     ConnectMainWindow();
+    MakeSavedFiles();
     // Loading the channel table broadcasts the names and units: they reach the readouts
     // and the Reset Channels dialog through the hub.
     core_.Startup(showStatus);
@@ -203,6 +209,68 @@ void TQuirloApp::ConnectMainWindow() {
   core_.TimerHooks().refreshStatusBars = [form = QPointer<TDisplayBufferForm>(hub_.get())] {
     if (form) form->Logic().RefreshStatusBars();
   };
+}
+
+void TQuirloApp::MakeSavedFiles() {
+  TDisplayBufferLogic& hub = hub_->Logic();
+  TMainForm* main = mainForm_.get();
+  const std::shared_ptr<recording::TRecordBufferForm>& recorder = recorder_->Recorder();
+  acquisition::TSerialIo& serial = core_.Serial();
+  // The replay's steps run on its timer's thread; every hook below is posted to this thread
+  // and finds nothing to do once the window has gone.
+  recording::TReplayHooks h;
+  h.showReplayBar = [this](bool fast) {
+    if (!mainForm_) return;
+    mainForm_->ShowReplayBar(true);
+    if (QAction* button = mainForm_->ReplayBar()->findChild<QAction*>(fast ? "FastFwd" : "Play"))
+      button->setChecked(true);
+  };
+  h.setDisplayRunning = [this](bool on) {
+    if (hub_) hub_->Logic().SetRunning(on);
+  };
+  h.haltDisplay = [this] {
+    if (mainForm_) mainForm_->HaltReplayDisplay();
+  };
+  h.clearChart = [this] {
+    if (mainForm_) mainForm_->ClearChart();
+  };
+  h.addEventTag = [this](const std::string& text, double x) {
+    if (hub_) hub_->Logic().AddEventTag(text, x);
+  };
+  h.setGraphRate = [this](int ms) {
+    if (hub_) hub_->Logic().SetGraphRate(ms);
+  };
+  h.restoreRates = [this] {
+    if (hub_) hub_->Logic().RestoreRates();
+  };
+  h.setRecordInterval = [recorder](int ms) { recorder->SetRecordInterval(ms); };
+  h.restoreRecordInterval = [recorder] { recorder->RestoreRecordInterval(); };
+  h.setOutputInterval = [&serial](int ms) { serial.SetOutputInterval(std::chrono::milliseconds(ms)); };
+  h.restoreOutputInterval = [&serial] { serial.RestoreOutputInterval(); };
+  h.message = [this](const std::string& text, const std::string& caption) {
+    ui_.MessageBox(text, caption, MsgIcon::Information, MsgButtons::Ok);
+  };
+  replayTimer_ = std::make_unique<recording::TOneShotReplayTimer>();
+  replay_ = std::make_unique<recording::TReplay>(core_.State(), dispatcher_, *replayTimer_,
+                                                 std::move(h));
+  savedFiles_ = std::make_unique<TSavedFileLogic>(core_.State(), ui_, *link_, *replay_,
+                                                  core_.DataFolder());
+  TSavedFileHooks& files = savedFiles_->Hooks();
+  files.withProgress = [main](const std::string& title, const TProgressWork& work) {
+    RunWithProgress(main, title, work);
+  };
+  files.graphSavedFile = [&hub](const TSavedSeries& series) { hub.GraphSavedFile(series); };
+  TMainHooks& commands = main->Commands().Hooks();
+  commands.graphSavedFile = [this] { return savedFiles_ && savedFiles_->GraphFile(); };
+  commands.replaySavedFile = [this] { return savedFiles_ && savedFiles_->ReplayFile(); };
+  commands.stopReplay = [this] {
+    if (replay_) replay_->End();
+  };
+  commands.rebroadcastNames = [this] { channelLogic_->BroadcastNames(); };
+  main->SetCommandHook("StopClick", [this] { replay_->StopClick(); });
+  main->SetCommandHook("RewindClick", [this] { replay_->RewindClick(); });
+  main->SetCommandHook("PlayClick", [this] { replay_->PlayClick(); });
+  main->SetCommandHook("FastFwdClick", [this] { replay_->FastFwdClick(); });
 }
 
 void TQuirloApp::BuildDialogs() {
@@ -300,6 +368,18 @@ void TQuirloApp::BuildSetupDiagram() {
 void TQuirloApp::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  // No replay step runs from here on; its posted work finds the windows gone.
+  if (mainForm_) {
+    TMainHooks& commands = mainForm_->Commands().Hooks();
+    commands.graphSavedFile = commands.replaySavedFile = {};
+    commands.stopReplay = commands.rebroadcastNames = {};
+    for (const char* click : {"StopClick", "RewindClick", "PlayClick", "FastFwdClick"})
+      mainForm_->SetCommandHook(click, {});
+  }
+  if (replay_) replay_->End();
+  savedFiles_.reset();
+  replay_.reset();
+  replayTimer_.reset();
   // The dialogs go before the main window that owns them (the channel assignment before
   // the input dialogs it links to); a refresh the master timer posts after that finds them
   // gone and does nothing.

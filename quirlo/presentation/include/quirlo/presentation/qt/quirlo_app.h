@@ -29,9 +29,15 @@
 #include "quirlo/presentation/channel_services.h"
 #include "quirlo/recording/recorder_station.h"
 
+namespace quirlo::recording {
+class TReplay;
+class TOneShotReplayTimer;
+}  // namespace quirlo::recording
+
 namespace quirlo::presentation {
 
 class TChannelForm;
+class TSavedFileLogic;
 class TDelimiterFrm;
 class TDelimiterLogic;
 class TRecordTimerForm;
@@ -83,6 +89,9 @@ class TQuirloApp {
   TSetupForm* SetupDiagram() const { return setupDiagram_.get(); }
   TSerialFormSet* SerialForms() const { return serialForms_.get(); }
   recording::TRecorderStation* Recorder() const { return recorder_.get(); }
+  // "Graph Saved File", "Replay Saved File" and the replay they start.
+  TSavedFileLogic* SavedFiles() const { return savedFiles_.get(); }
+  recording::TReplay* Replay() const { return replay_.get(); }
 
  private:
   class TForwardingLink;
@@ -91,6 +100,7 @@ class TQuirloApp {
   void MakeRecorder(const std::function<void(const std::string&)>& splash);
   void BuildDialogs();
   void BuildSetupDiagram();
+  void MakeSavedFiles();
 
   Dispatcher& dispatcher_;
   UiService& ui_;
@@ -122,6 +132,10 @@ class TQuirloApp {
   std::unique_ptr<TiniSettings> delimiterIni_;
   std::unique_ptr<TDelimiterLogic> delimiterLogic_;
   std::unique_ptr<TDelimiterFrm> delimiterForm_;
+  // The replay drives the windows above; it stops before they go.
+  std::unique_ptr<recording::TOneShotReplayTimer> replayTimer_;
+  std::unique_ptr<recording::TReplay> replay_;
+  std::unique_ptr<TSavedFileLogic> savedFiles_;
   bool shutDown_ = false;
 };
 
