@@ -23,9 +23,12 @@
 #include <thread>
 #include <vector>
 
+#include "quirlo/acquisition/app_settings.h"
 #include "quirlo/acquisition/quirlo_core.h"
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/recording/recorder_station.h"
+#include "quirlo/recording/replay.h"
+#include "quirlo/recording/saved_file_digest.h"
 
 namespace quirlo::app {
 
@@ -38,10 +41,14 @@ struct HeadlessOptions {
   std::optional<int> port;
   bool simulator = false;
   bool demo = false;
+  std::string replayFile;  // --replay FILE
+  bool fast = false;       // --fast
+  std::string graphFile;   // --graph FILE
 };
 
 const std::string kUsage = std::string("usage: quirlo-headless [--home DIR] [--seconds N] ") +
                            "[--port N] [--simulator] [--demo]\n       " +
+                           "[--replay FILE [--fast]] [--graph FILE]\n       " +
                            recording::kRecorderUsage + "\n";
 
 bool ParseNumber(const char* text, long& out) {
@@ -81,6 +88,10 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
       options.simulator = true;
     } else if (arg == "--demo") {
       options.demo = true;
+    } else if ((arg == "--replay" || arg == "--graph") && i + 1 < argc) {
+      (arg == "--replay" ? options.replayFile : options.graphFile) = argv[++i];
+    } else if (arg == "--fast") {
+      options.fast = true;
     } else {
       std::cerr << "quirlo: unknown option " << arg << "\n" << kUsage;
       return false;
@@ -162,7 +173,77 @@ class TConsoleCommands {
   std::thread reader_;
 };
 
-void RunConsoleCommand(const std::string& line, recording::TRecorderStation& station) {
+// The recorder's header names and units come from the channel table.
+void HandNamesToRecorder(QuirloCore& core, recording::TRecordBufferForm& recorder) {
+  std::lock_guard lock(core.State().AcquisitionLock);
+  const TChannelTable& table = core.State().Table;
+  for (int i = 0; i < kChannelCount; ++i) {
+    recorder.SetRecordedName(i, std::string(table[i].Name, ::strnlen(table[i].Name, kChannelTextSize)));
+    recorder.SetRecordedUnits(i, std::string(table[i].Units, ::strnlen(table[i].Units, kChannelTextSize)));
+  }
+}
+
+// A saved file played back into the channel values: "--replay FILE" and the commands
+// "replay FILE", "play", "fast", "stop", "rewind", "resume". There is no chart here: the file's
+// names go to the recorder, and the values to the status lines, the recorder and the serial
+// output, as in the window.
+class THeadlessReplay {
+ public:
+  THeadlessReplay(QuirloCore& core, Dispatcher& dispatcher, UiService& ui,
+                  recording::TRecordBufferForm& recorder)
+      : core_(core), recorder_(recorder),
+        replay_(core.State(), dispatcher, timer_, Hooks(core, ui, recorder)) {}
+
+  bool Start(const std::string& file, bool fast) {
+    auto reader = std::make_unique<recording::TCSVReader>();
+    std::string error;
+    if (!reader->Open(file, recording::DelimiterChar(core_.State().Delimiter.Get()), &error)) {
+      std::cerr << "quirlo: " << error << "\n";
+      return false;
+    }
+    for (int i = 0; i < kChannelCount; ++i) {
+      recorder_.SetRecordedName(i, reader->FileNames()[i]);
+      recorder_.SetRecordedUnits(i, reader->FileUnits()[i]);
+    }
+    replay_.Begin(std::move(reader), fast);
+    return true;
+  }
+  recording::TReplay& Replay() { return replay_; }
+  bool Playing() const {
+    const TRunFlags& f = core_.State().RunFlags;
+    return f.ReplayActive && !f.ReplayHalted && !f.ReplayComplete;
+  }
+  // "resume": no further step, fast forward off, live values with the table's names again.
+  void Resume() {
+    replay_.End();
+    core_.ResumeAcquisition();
+    HandNamesToRecorder(core_, recorder_);
+  }
+
+ private:
+  static recording::TReplayHooks Hooks(QuirloCore& core, UiService& ui,
+                                       recording::TRecordBufferForm& recorder) {
+    recording::TReplayHooks h;
+    h.setRecordInterval = [&recorder](int ms) { recorder.SetRecordInterval(ms); };
+    h.restoreRecordInterval = [&recorder] { recorder.RestoreRecordInterval(); };
+    h.setOutputInterval = [&core](int ms) {
+      core.Serial().SetOutputInterval(std::chrono::milliseconds(ms));
+    };
+    h.restoreOutputInterval = [&core] { core.Serial().RestoreOutputInterval(); };
+    h.message = [&ui](const std::string& text, const std::string& caption) {
+      ui.MessageBox(text, caption, MsgIcon::Information, MsgButtons::Ok);
+    };
+    return h;
+  }
+
+  QuirloCore& core_;
+  recording::TRecordBufferForm& recorder_;
+  recording::TOneShotReplayTimer timer_;
+  recording::TReplay replay_;
+};
+
+void RunConsoleCommand(const std::string& line, recording::TRecorderStation& station,
+                       THeadlessReplay& replay) {
   const auto space = line.find(' ');
   const std::string verb = line.substr(0, space);
   const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
@@ -171,22 +252,28 @@ void RunConsoleCommand(const std::string& line, recording::TRecorderStation& sta
   } else if (verb == "append" && !rest.empty()) {
     station.Append(rest);
   } else if (verb == "stop" && rest.empty()) {
-    station.Stop();
+    // A replay that is playing halts (the replay bar's Stop); otherwise the recorder stops.
+    if (replay.Playing()) {
+      replay.Replay().StopClick();
+    } else {
+      station.Stop();
+    }
   } else if (verb == "tag" && !rest.empty()) {
     station.Tag(rest);
+  } else if (verb == "replay" && !rest.empty()) {
+    replay.Start(rest, false);
+  } else if (verb == "play" && rest.empty()) {
+    replay.Replay().PlayClick();
+  } else if (verb == "fast" && rest.empty()) {
+    replay.Replay().FastFwdClick();
+  } else if (verb == "rewind" && rest.empty()) {
+    replay.Replay().RewindClick();
+  } else if (verb == "resume" && rest.empty()) {
+    replay.Resume();
   } else if (!line.empty()) {
     std::cerr << "quirlo: unknown command \"" << line
-              << "\" (record FILE, append FILE, stop, tag TEXT)\n";
-  }
-}
-
-// The recorder's header names and units come from the channel table.
-void HandNamesToRecorder(QuirloCore& core, recording::TRecordBufferForm& recorder) {
-  std::lock_guard lock(core.State().AcquisitionLock);
-  const TChannelTable& table = core.State().Table;
-  for (int i = 0; i < kChannelCount; ++i) {
-    recorder.SetRecordedName(i, std::string(table[i].Name, ::strnlen(table[i].Name, kChannelTextSize)));
-    recorder.SetRecordedUnits(i, std::string(table[i].Units, ::strnlen(table[i].Units, kChannelTextSize)));
+              << "\" (record FILE, append FILE, stop, tag TEXT, replay FILE, play, fast, "
+                 "rewind, resume)\n";
   }
 }
 
@@ -213,6 +300,27 @@ void PrintSerialCounters(QuirloCore& core) {
   }
 }
 
+// "--graph FILE": reads the file as the graph does and prints what it kept, one line.
+int PrintGraphSummary(const std::string& file) {
+  recording::TCSVReader reader;
+  std::string error;
+  TiniSettings ini;
+  const char delimiter = recording::DelimiterChar(ReadDelimiter(ini));
+  if (!reader.Open(file, delimiter, &error)) {
+    std::cerr << "quirlo: " << error << "\n";
+    return 1;
+  }
+  const recording::TSavedFileDigest digest = recording::DigestSavedFile(reader);
+  if (!reader.ReadError().empty()) {
+    std::cerr << "quirlo: " << reader.ReadError() << "\n";
+    return 1;
+  }
+  std::cout << "graph: " << recording::DigestSummary(digest) << std::endl;
+  const std::string faults = recording::CsvFaultMessage(digest.faults, file);
+  if (!faults.empty()) std::cerr << "quirlo: " << faults << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
@@ -229,6 +337,7 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
   }
   HeadlessOptions options;
   if (!ParseOptions(count, args.data(), options)) return 2;
+  if (!options.graphFile.empty()) return PrintGraphSummary(options.graphFile);
 
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -262,13 +371,19 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
       if (options.simulator) core.SetSimulator(true);
       if (options.demo) core.SetDemo(true);
       recorder->StartCommandLineRecording();
+      auto replay = std::make_unique<THeadlessReplay>(core, dispatcher, ui, *recorder->Recorder());
+      bool run = true;
+      if (!options.replayFile.empty() && !replay->Start(options.replayFile, options.fast)) {
+        exitCode = 1;
+        run = false;
+      }
       TConsoleCommands commands;
 
       using Clock = std::chrono::steady_clock;
       const auto start = Clock::now();
       auto nextSecond = start + std::chrono::seconds(1);
-      for (;;) {
-        for (const auto& line : commands.Take()) RunConsoleCommand(line, *recorder);
+      while (run) {
+        for (const auto& line : commands.Take()) RunConsoleCommand(line, *recorder, *replay);
         dispatcher.RunPending();
         const auto now = Clock::now();
         if (now >= nextSecond) {
@@ -280,6 +395,10 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
         timespec wait{0, 100'000'000};  // 100 ms: runs posted work promptly
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
       }
+      // The replay ends before the parts it drives: no step, and its intervals back.
+      replay->Replay().End();
+      dispatcher.RunPending();
+      replay.reset();
       recorder->Shutdown(splash);
       core.Shutdown();
       dispatcher.RunPending();

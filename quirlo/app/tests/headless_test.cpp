@@ -201,3 +201,59 @@ TEST(qapp_Headless, BadRecorderOptionsAreRefused) {
   EXPECT_EQ(RunHeadlessProgram({"--tcp-port", "70000"}).exitCode, 2);
   EXPECT_EQ(RunHeadlessProgram({"--record"}).exitCode, 2);
 }
+
+namespace {
+
+// Five lines one second apart; line i carries 100 i + k on channel k, line 3 a tag.
+std::string WriteReplayFile(const TempDir& dir) {
+  std::string text = "Time";
+  for (int k = 1; k <= 24; ++k) text += ",C" + std::to_string(k);
+  text += ",Events\r\nHH:MM:SS";
+  for (int k = 1; k <= 24; ++k) text += ",u";
+  text += "\r\n";
+  for (int i = 0; i < 5; ++i) {
+    text += "10:00:0" + std::to_string(i);
+    for (int k = 0; k < 24; ++k) text += "," + std::to_string(100 * i + k) + ".000";
+    text += i == 3 ? ",pump on, valve 2\r\n" : "\r\n";
+  }
+  text += "10:00:05,1,2\r\n";  // a bad line
+  const auto path = dir.path() / "run.csv";
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+}  // namespace
+
+TEST(qapp_Headless, GraphPrintsOneLineAndEnds) {
+  TempDir home;
+  const std::string file = WriteReplayFile(home);
+  const RunResult r = RunHeadlessProgram({"--home", home.path().string(), "--graph", file});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "graph: 5 lines, 1 bad lines, 120 points kept, 10:00:00.000 to "
+                   "10:00:04.000, 1 tags\n");
+  EXPECT_EQ(RunHeadlessProgram({"--home", home.path().string(), "--graph", file + "x"}).exitCode,
+            1);
+}
+
+TEST(qapp_Headless, ReplaysAFileFastOrOnCommand) {
+  TempDir home;
+  const std::string file = WriteReplayFile(home);
+  const std::string last = "values: 400 401 402 403 404 405 406 407 408 409 410 411 412 413 "
+                           "414 415 416 417 418 419 420 421 422 423";
+  RunResult r = RunHeadlessProgram(
+      {"--home", home.path().string(), "--seconds", "1", "--port", "0", "--replay", file, "--fast"},
+      0, true);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(last), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "End of File: The end of the file has been reached."), 1u) << r.out;
+  EXPECT_EQ(Count(r.out, "1 line of " + file + " could not be read"), 1u) << r.out;
+
+  // At recorded pace the file takes four seconds; "fast" ends it within one.
+  const std::string input = "replay " + file + "\nfast\n";
+  r = RunHeadlessProgram({"--home", home.path().string(), "--seconds", "1", "--port", "0"}, 0,
+                         false, &input);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(last), std::string::npos) << r.out;
+  EXPECT_EQ(RunHeadlessProgram({"--home", home.path().string(), "--replay", file + "x"}).exitCode,
+            1);
+}
