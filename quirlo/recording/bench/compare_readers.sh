@@ -5,8 +5,12 @@
 # resident memory. The generated files go to a temporary folder and are removed at the end.
 #
 #   bash quirlo/recording/bench/compare_readers.sh [build-dir]
+#
+# PYTHON names the interpreter (default python3; Debian's python3-pandas is for
+# /usr/bin/python3).
 set -euo pipefail
 build=${1:-build}
+python=${PYTHON:-python3}
 bench="$build/quirlo/recording/bench/qrec_reader_bench"
 headless="$build/bin/quirlo-headless"
 work=$(mktemp -d)
@@ -18,7 +22,7 @@ echo "file: $(du -m "$work/200mb.csv" | cut -f1) MB, $lines data lines"
 
 QUIRLO_READER_BENCH_FILE="$work/200mb.csv" "$bench" --benchmark_filter='BM_(ReaderNext|GraphDigest)'
 
-python3 - "$work/200mb.csv" <<'PY'
+"$python" - "$work/200mb.csv" <<'PY'
 import csv, sys, time
 path = sys.argv[1]
 start = time.perf_counter()
