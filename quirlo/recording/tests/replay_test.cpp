@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <thread>
 
 #include "../../platform/tests/temp_dir.h"
 #include "quirlo/recording/record_format.h"
@@ -267,6 +268,41 @@ TEST_F(ReplayTest, BadLinesAreReportedOnceAtTheEnd) {
   EXPECT_EQ(std::count_if(log.begin(), log.end(),
                           [](const std::string& s) { return s.rfind("Replay:", 0) == 0; }),
             1);  // the same line, counted once
+}
+
+}  // namespace
+}  // namespace quirlo::recording
+
+namespace quirlo::recording {
+namespace {
+
+// The real one-shot timer with buttons pressed while steps run on its thread: every line is
+// published once, in order, and the replay reaches its end.
+TEST(ReplayThreads, ButtonsDuringStepsNeverForkOrRepeatTheChain) {
+  testing::TempDir dir;
+  std::vector<std::string> times;
+  for (int i = 0; i < 40; ++i) times.push_back("10:00:" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+  acquisition::TAcquisitionState state;
+  QueuedDispatcher dispatcher;
+  TOneShotReplayTimer timer;
+  TReplay replay(state, dispatcher, timer, {});
+  auto reader = std::make_unique<TCSVReader>();
+  ASSERT_TRUE(reader->Open(MakeFile(dir, times), ',', nullptr));
+  replay.Begin(std::move(reader), /*fast=*/true);
+  double last = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!state.RunFlags.ReplayComplete && std::chrono::steady_clock::now() < until) {
+    replay.StopClick();
+    replay.FastFwdClick();
+    const double shown = state.ChannelValue.Get(0);
+    EXPECT_GE(shown, last);
+    last = shown;
+    std::this_thread::sleep_for(std::chrono::milliseconds(3));
+  }
+  ASSERT_TRUE(state.RunFlags.ReplayComplete);
+  EXPECT_EQ(state.ChannelValue.Get(0), 39.0);
+  EXPECT_EQ(replay.LinesPublished(), 40u);
+  dispatcher.RunPending();
 }
 
 }  // namespace
