@@ -235,7 +235,8 @@ class THeadlessSettings {
     const std::string name = space == std::string::npos ? "" : line.substr(space + 1);
     if ((verb != "save" && verb != "restore") || name.empty()) return false;
     if (verb == "save") {
-      if (manager_.SaveAll(name)) std::cerr << "settings saved to " << manager_.PathOf(name).string() << "\n";
+      if (manager_.SaveAll(name))
+        std::cerr << "settings saved to " << manager_.PathOf(name).string() << "\n";
     } else if (manager_.RestoreAll(name).read) {
       std::cerr << "settings restored from " << manager_.PathOf(name).string() << "\n";
     }
