@@ -29,6 +29,8 @@
 #include "quirlo/recording/recorder_station.h"
 #include "quirlo/recording/replay.h"
 #include "quirlo/recording/saved_file_digest.h"
+#include "quirlo/recording/replay_settings.h"
+#include "quirlo/recording/settings_owners.h"
 
 namespace quirlo::app {
 
@@ -49,7 +51,9 @@ struct HeadlessOptions {
 const std::string kUsage = std::string("usage: quirlo-headless [--home DIR] [--seconds N] ") +
                            "[--port N] [--simulator] [--demo]\n       " +
                            "[--replay FILE [--fast]] [--graph FILE]\n       " +
-                           recording::kRecorderUsage + "\n";
+                           recording::kRecorderUsage + "\n" +
+                           "stdin commands: record FILE, append FILE, stop, tag TEXT, " +
+                           "save NAME, restore NAME, replay FILE, play, fast, rewind, resume\n";
 
 bool ParseNumber(const char* text, long& out) {
   char* end = nullptr;
@@ -190,8 +194,8 @@ void HandNamesToRecorder(QuirloCore& core, recording::TRecordBufferForm& recorde
 class THeadlessReplay {
  public:
   THeadlessReplay(QuirloCore& core, Dispatcher& dispatcher, UiService& ui,
-                  recording::TRecordBufferForm& recorder)
-      : core_(core), recorder_(recorder),
+                  recording::TRecordBufferForm& recorder, recording::TReplaySettingsGuard& guard)
+      : core_(core), recorder_(recorder), guard_(guard),
         replay_(core.State(), dispatcher, timer_, Hooks(core, ui, recorder)) {}
 
   bool Start(const std::string& file, bool fast) {
@@ -201,6 +205,9 @@ class THeadlessReplay {
       std::cerr << "quirlo: " << error << "\n";
       return false;
     }
+    // The file reads: now the user's settings go aside and the recording's come in.
+    if (!guard_.SaveBeforeReplay()) return false;
+    guard_.RestoreRecordingSettings(file);
     for (int i = 0; i < kChannelCount; ++i) {
       recorder_.SetRecordedName(i, reader->FileNames()[i]);
       recorder_.SetRecordedUnits(i, reader->FileUnits()[i]);
@@ -216,6 +223,7 @@ class THeadlessReplay {
   // "resume": no further step, fast forward off, live values with the table's names again.
   void Resume() {
     replay_.End();
+    guard_.RestoreAfterReplay();
     core_.ResumeAcquisition();
     HandNamesToRecorder(core_, recorder_);
   }
@@ -238,6 +246,7 @@ class THeadlessReplay {
 
   QuirloCore& core_;
   recording::TRecordBufferForm& recorder_;
+  recording::TReplaySettingsGuard& guard_;
   recording::TOneShotReplayTimer timer_;
   recording::TReplay replay_;
 };
@@ -272,10 +281,74 @@ void RunConsoleCommand(const std::string& line, recording::TRecorderStation& sta
     replay.Resume();
   } else if (!line.empty()) {
     std::cerr << "quirlo: unknown command \"" << line
-              << "\" (record FILE, append FILE, stop, tag TEXT, replay FILE, play, fast, "
-                 "rewind, resume)\n";
+              << "\" (record FILE, append FILE, stop, tag TEXT, save NAME, restore NAME, "
+                 "replay FILE, play, fast, rewind, resume)\n";
   }
 }
+
+// Complete settings files without windows. There is no main chart and no display hub: their
+// stored records are carried as they are, so a save holds them and a restore hands them on
+// to the next windowed start.
+class THeadlessSettings {
+ public:
+  THeadlessSettings(QuirloCore& core, recording::TRecordBufferForm& recorder, UiService& ui)
+      : manager_(core.Saver(), core.State().AcquisitionLock, &ui),
+        guard_(manager_),
+        chart_(core.Saver(), recording::kMainChartFolder, recording::kMainChartFile,
+               recording::kChartRecordSize),
+        rates_(core.Saver(), recording::kDisplayRatesFolder, recording::kDisplayRatesFile,
+               recording::kDisplayRatesSize) {
+    try {
+      manager_.EnsureFolder();
+      chart_.Load();
+      rates_.Load();
+    } catch (const SettingsFolderError& e) {
+      ui.MessageBox(e.what(), "QUIRLO", MsgIcon::Error, MsgButtons::Ok);
+    }
+    recording::TCoreSettingsRefresh refresh;
+    refresh.channels = [&core, &recorder] { HandNamesToRecorder(core, recorder); };
+    recording::WireCoreSettingsOwners(manager_, core, recorder, refresh);
+    manager_.SetOwner(recording::TSettingsPart::Chart,
+                      chart_.Owner(offsetof(recording::TSettingsFile, Chart)));
+    manager_.SetOwner(recording::TSettingsPart::DisplayRates,
+                      rates_.Owner(offsetof(recording::TSettingsFile, GraphIntervalMs)));
+    // The user's settings put aside by a graph or replay of a run that ended without
+    // Resume come back first.
+    guard_.RecoverAtStartup();
+  }
+
+  recording::TSettingsManager& Manager() { return manager_; }
+  recording::TReplaySettingsGuard& Guard() { return guard_; }
+
+  // "save NAME" and "restore NAME"; false for any other line.
+  bool RunCommand(const std::string& line) {
+    const auto space = line.find(' ');
+    const std::string verb = line.substr(0, space);
+    const std::string name = space == std::string::npos ? "" : line.substr(space + 1);
+    if ((verb != "save" && verb != "restore") || name.empty()) return false;
+    if (verb == "save") {
+      if (manager_.SaveAll(name))
+        std::cerr << "settings saved to " << manager_.PathOf(name).string() << "\n";
+    } else if (manager_.RestoreAll(name).read) {
+      std::cerr << "settings restored from " << manager_.PathOf(name).string() << "\n";
+    }
+    return true;
+  }
+
+  // Before the owners save their records at the end: the user's own settings come back
+  // from "temp.rcf" if a graph or replay is still showing, then the kept records go home.
+  void Shutdown() {
+    guard_.RestoreAfterReplay();
+    chart_.Save();
+    rates_.Save();
+  }
+
+ private:
+  recording::TSettingsManager manager_;
+  recording::TReplaySettingsGuard guard_;
+  recording::TStoredRecordOwner chart_;
+  recording::TStoredRecordOwner rates_;
+};
 
 void PrintSecond(QuirloCore& core, const TValueFormatter& formatValue) {
   const auto texts = core.State().StatusText.GetAll();
@@ -355,6 +428,7 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
     QuirloCore core(dispatcher, ui, coreOptions);
     const auto splash = [](const std::string& text) { std::cerr << text << "\n"; };
     std::unique_ptr<recording::TRecorderStation> recorder;
+    std::unique_ptr<THeadlessSettings> settings;
     try {
       recorder = std::make_unique<recording::TRecorderStation>(
           core.State(), core.Saver(), dispatcher, ui, launch, core.DataFolder());
@@ -362,6 +436,10 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
       core.Startup(splash);
       HandNamesToRecorder(core, *recorder->Recorder());
       core.TimerHooks().publishLiveLine = [r = recorder->Recorder()] { r->PublishLiveLine(); };
+      settings = std::make_unique<THeadlessSettings>(core, *recorder->Recorder(), ui);
+      // Each new recording keeps the settings it is made with ("<name>.rcf").
+      recorder->SetSaveSettings(
+          [&settings](const std::string& name) { settings->Manager().SaveAll(name); });
     } catch (const std::exception& e) {
       std::cerr << "QUIRLO: " << e.what() << "\n";
       exitCode = 1;
@@ -371,7 +449,8 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
       if (options.simulator) core.SetSimulator(true);
       if (options.demo) core.SetDemo(true);
       recorder->StartCommandLineRecording();
-      auto replay = std::make_unique<THeadlessReplay>(core, dispatcher, ui, *recorder->Recorder());
+      auto replay = std::make_unique<THeadlessReplay>(core, dispatcher, ui, *recorder->Recorder(),
+                                                      settings->Guard());
       bool run = true;
       if (!options.replayFile.empty() && !replay->Start(options.replayFile, options.fast)) {
         exitCode = 1;
@@ -383,7 +462,9 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
       const auto start = Clock::now();
       auto nextSecond = start + std::chrono::seconds(1);
       while (run) {
-        for (const auto& line : commands.Take()) RunConsoleCommand(line, *recorder, *replay);
+        for (const auto& line : commands.Take()) {
+          if (!settings->RunCommand(line)) RunConsoleCommand(line, *recorder, *replay);
+        }
         dispatcher.RunPending();
         const auto now = Clock::now();
         if (now >= nextSecond) {
@@ -395,10 +476,12 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
         timespec wait{0, 100'000'000};  // 100 ms: runs posted work promptly
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
       }
-      // The replay ends before the parts it drives: no step, and its intervals back.
+      // The replay ends before the parts it drives: no step, and its intervals back; then
+      // the user's settings come back from "temp.rcf" before the owners save.
       replay->Replay().End();
       dispatcher.RunPending();
       replay.reset();
+      settings->Shutdown();
       recorder->Shutdown(splash);
       core.Shutdown();
       dispatcher.RunPending();

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QToolBar>
 #include <QPointer>
+#include <cstring>
 #include <functional>
 
 #include "quirlo/presentation/channel_setup.h"
@@ -21,9 +22,12 @@
 #include "quirlo/presentation/qt/progress_runner.h"
 #include "quirlo/presentation/qt/recorder_forms.h"
 #include "quirlo/presentation/qt/splash_form.h"
+#include "quirlo/presentation/graph_cfg.h"
 #include "quirlo/presentation/reset_value.h"
 #include "quirlo/presentation/saved_file_logic.h"
 #include "quirlo/recording/replay.h"
+#include "quirlo/presentation/settings_dialogs.h"
+#include "quirlo/recording/settings_owners.h"
 #include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::presentation {
@@ -144,6 +148,7 @@ void TQuirloApp::Start() {
   mainForm_->showMaximized();
   mainForm_->repaint();
   BuildDialogs();
+  MakeSettingsManager();
   // From here on the displays follow the channel values, with or without a box; the
   // master timer is the last to start.
   hub_->Logic().SetRunning(true);
@@ -260,6 +265,12 @@ void TQuirloApp::MakeSavedFiles() {
     RunWithProgress(main, title, work);
   };
   files.graphSavedFile = [&hub](const TSavedSeries& series) { hub.GraphSavedFile(series); };
+  // The user's settings go to "temp.rcf" (unless a copy is there) and the recording's own
+  // come in; the guard is made with the settings manager, later in Start.
+  files.saveBeforeReplay = [this] { return !replaySettings_ || replaySettings_->SaveBeforeReplay(); };
+  files.restoreRecordingSettings = [this](const std::string& path) {
+    if (replaySettings_) replaySettings_->RestoreRecordingSettings(path);
+  };
   TMainHooks& commands = main->Commands().Hooks();
   commands.graphSavedFile = [this] { return savedFiles_ && savedFiles_->GraphFile(); };
   commands.replaySavedFile = [this] { return savedFiles_ && savedFiles_->ReplayFile(); };
@@ -365,6 +376,77 @@ void TQuirloApp::BuildSetupDiagram() {
   });
 }
 
+void TQuirloApp::MakeSettingsManager() {
+  static_assert(sizeof(GRAPH_CFG) == recording::kChartRecordSize);
+  static_assert(sizeof(TDisplayRates) == recording::kDisplayRatesSize);
+  settings_ = std::make_unique<recording::TSettingsManager>(
+      core_.Saver(), core_.State().AcquisitionLock, &ui_);
+  try {
+    settings_->EnsureFolder();
+  } catch (const SettingsFolderError& e) {
+    ui_.MessageBox(e.what(), "QUIRLO", MsgIcon::Error, MsgButtons::Ok);
+  }
+  recording::TCoreSettingsRefresh refresh;
+  refresh.analogDialog = [this] {
+    if (inputDialogs_) inputDialogs_->RefreshAnalogDialog();
+  };
+  refresh.rateDialog = [this] {
+    if (inputDialogs_) inputDialogs_->RefreshRateDialog();
+  };
+  refresh.digitalDialog = [this] {
+    if (inputDialogs_) inputDialogs_->RefreshDigitalDialog();
+  };
+  refresh.channels = refresh.math = [this] { link_->RefreshResetButtons(); };
+  recording::WireCoreSettingsOwners(*settings_, core_, *recorder_->Recorder(), refresh);
+  // f: the main chart stores what it shows into its record before a save.
+  settings_->SetOwner(recording::TSettingsPart::Chart,
+                      {[this](recording::TSettingsFile& f) {
+                         mainForm_->StoreChartSettings();
+                         std::memcpy(f.Chart.data(), &mainForm_->ChartSettings(), f.Chart.size());
+                       },
+                       [this](const recording::TSettingsFile& f) {
+                         std::memcpy(&mainForm_->ChartSettings(), f.Chart.data(), f.Chart.size());
+                         mainForm_->ApplyChartSettings();
+                         return std::string();
+                       },
+                       {}});
+  // g: the timers dialog keeps the record; the hub applies it (and the dialog follows).
+  TDisplayRatesLogic& rates = hub_->TimersDialog().Logic();
+  settings_->SetOwner(recording::TSettingsPart::DisplayRates,
+                      {[&rates](recording::TSettingsFile& f) {
+                         f.GraphIntervalMs = rates.Record().GraphInterval;
+                         f.ReadoutIntervalMs = rates.Record().DigitalInterval;
+                       },
+                       [this, &rates](const recording::TSettingsFile& f) {
+                         rates.Record() = SaneRates({f.GraphIntervalMs, f.ReadoutIntervalMs});
+                         hub_->Logic().RestoreRates();
+                         return std::string();
+                       },
+                       {}});
+  replaySettings_ = std::make_unique<recording::TReplaySettingsGuard>(*settings_);
+  settingsDialogs_ = std::make_unique<TSettingsDialogs>(ui_, *settings_);
+  TMainHooks& hooks = mainForm_->Commands().Hooks();
+  // The Record command keeps the recording's settings beside it; the recording starts
+  // whether or not that worked (a failed save has been reported).
+  hooks.saveSettingsAs = [this](const std::string& name) { settings_->SaveAll(name); };
+  // Resume: "temp.rcf" is read, then deleted by the command, applied or not (the user has
+  // been told why not), so an old copy never stands in for the user's settings later.
+  hooks.restoreSettings = [this](const std::filesystem::path& path) {
+    settings_->RestoreAll(path.filename().string());
+    return true;
+  };
+  recorder_->SetSaveSettings([this](const std::string& name) { settings_->SaveAll(name); });
+  mainForm_->SetCommandHook("FileSaveSettings", [this] {
+    if (settingsDialogs_) settingsDialogs_->FileSaveSettingsExecute();
+  });
+  mainForm_->SetCommandHook("FileRestore", [this] {
+    if (settingsDialogs_) settingsDialogs_->FileRestoreExecute();
+  });
+  // The user's settings, put aside by a graph or replay of a run that ended without
+  // Resume, come back before anything runs.
+  replaySettings_->RecoverAtStartup();
+}
+
 void TQuirloApp::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
@@ -380,6 +462,19 @@ void TQuirloApp::Shutdown() {
   savedFiles_.reset();
   replay_.reset();
   replayTimer_.reset();
+  // A graph or replay still showing: the user's own settings come back before any owner
+  // saves its record, so the recording's settings never replace them for good.
+  if (replaySettings_) replaySettings_->RestoreAfterReplay();
+  if (mainForm_) {
+    mainForm_->SetCommandHook("FileSaveSettings", {});
+    mainForm_->SetCommandHook("FileRestore", {});
+    mainForm_->Commands().Hooks().saveSettingsAs = {};
+    mainForm_->Commands().Hooks().restoreSettings = {};
+  }
+  if (recorder_) recorder_->SetSaveSettings({});
+  settingsDialogs_.reset();
+  replaySettings_.reset();
+  settings_.reset();
   // The dialogs go before the main window that owns them (the channel assignment before
   // the input dialogs it links to); a refresh the master timer posts after that finds them
   // gone and does nothing.

@@ -74,6 +74,8 @@ TEST(QguiReplayWiring, ReplayBarFastForwardEndAndResume) {
   EXPECT_EQ(hub.ChannelName(0), "File 1");
   EXPECT_EQ(app.Core().State().ChannelValue.Get(0), 0.0);
   EXPECT_TRUE(main.ReplayBar()->findChild<QAction*>("Play")->isChecked());
+  const auto temp = home.path() / "Saved Settings" / "temp.rcf";
+  EXPECT_TRUE(std::filesystem::exists(temp));  // the user's settings, put aside
 
   main.ReplayBar()->findChild<QAction*>("FastFwd")->trigger();
   ASSERT_TRUE(PumpUntil([&] { return flags.ReplayComplete.load(); }));
@@ -96,6 +98,7 @@ TEST(QguiReplayWiring, ReplayBarFastForwardEndAndResume) {
   EXPECT_FALSE(main.ReplayBar()->isVisible());
   EXPECT_TRUE(hub.Running());
   EXPECT_EQ(hub.ChannelName(0), tableName);
+  EXPECT_FALSE(std::filesystem::exists(temp));  // back, and gone
 
   // Graphing shows the file in the chart and halts the display; live values go on.
   ui.PushPath(file.string());

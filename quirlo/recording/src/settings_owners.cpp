@@ -70,14 +70,14 @@ void WireCoreSettingsOwners(TSettingsManager& manager, QuirloCore& core,
                     },
                     [&core, refresh] {
                       core.Computation().ReloadTable();
-                      Call(refresh.resetButtons);
+                      Call(refresh.channels);
                     }});
   manager.SetOwner(TSettingsPart::Math, {[&](TSettingsFile& f) { f.Math = core.Math().Table(); },
                                          [&](const TSettingsFile& f) {
                                            core.Math().SetTable(f.Math);
                                            return std::string();
                                          },
-                                         refresh.resetButtons});
+                                         refresh.math});
   // h: the record, not the interval in use (a fast replay runs at 10 ms).
   manager.SetOwner(TSettingsPart::RecordInterval,
                    {[&](TSettingsFile& f) {

@@ -21,8 +21,17 @@ struct TCoreSettingsRefresh {
   std::function<void()> analogDialog;
   std::function<void()> rateDialog;
   std::function<void()> digitalDialog;
-  std::function<void()> resetButtons;  // the readouts' Reset and Zero buttons
+  // The new channel table's names and units have gone out (ReloadTable).
+  std::function<void()> channels;
+  std::function<void()> math;  // new expressions in place
 };
+
+// The main chart record and the display refresh intervals as their owners file them.
+inline constexpr const char* kMainChartFolder = "chart";
+inline constexpr const char* kMainChartFile = "chartcfg.txt";
+inline constexpr const char* kDisplayRatesFolder = "dbuffer";
+inline constexpr const char* kDisplayRatesFile = "display_buffer.txt";
+inline constexpr std::size_t kDisplayRatesSize = 2 * sizeof(std::int32_t);
 
 void WireCoreSettingsOwners(TSettingsManager& manager, acquisition::QuirloCore& core,
                             TRecordBufferForm& recorder, TCoreSettingsRefresh refresh = {});
