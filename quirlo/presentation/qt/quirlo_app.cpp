@@ -450,7 +450,7 @@ void TQuirloApp::MakeSettingsManager() {
 void TQuirloApp::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
-  // No replay step runs from here on; its posted work finds the windows gone.
+  // No replay step runs from here on; what it posted finds the windows gone.
   if (mainForm_) {
     TMainHooks& commands = mainForm_->Commands().Hooks();
     commands.graphSavedFile = commands.replaySavedFile = {};
@@ -459,9 +459,6 @@ void TQuirloApp::Shutdown() {
       mainForm_->SetCommandHook(click, {});
   }
   if (replay_) replay_->End();
-  savedFiles_.reset();
-  replay_.reset();
-  replayTimer_.reset();
   // A graph or replay still showing: the user's own settings come back before any owner
   // saves its record, so the recording's settings never replace them for good.
   if (replaySettings_) replaySettings_->RestoreAfterReplay();
@@ -519,6 +516,10 @@ void TQuirloApp::Shutdown() {
     mainForm_->SetResetChannelsForm(nullptr);
   }
   hub_.reset();  // saves the display rates
+  // The hub may have borrowed a saved file's name lists: they go after it.
+  savedFiles_.reset();
+  replay_.reset();
+  replayTimer_.reset();
   resetLogic_->SetResetChannelsView(nullptr);
   resetChannels_.reset();
   mainForm_.reset();
