@@ -23,9 +23,14 @@
 #include <thread>
 #include <vector>
 
+#include "quirlo/acquisition/app_settings.h"
 #include "quirlo/acquisition/quirlo_core.h"
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/recording/recorder_station.h"
+#include "quirlo/recording/replay.h"
+#include "quirlo/recording/saved_file_digest.h"
+#include "quirlo/recording/replay_settings.h"
+#include "quirlo/recording/settings_owners.h"
 
 namespace quirlo::app {
 
@@ -38,11 +43,17 @@ struct HeadlessOptions {
   std::optional<int> port;
   bool simulator = false;
   bool demo = false;
+  std::string replayFile;  // --replay FILE
+  bool fast = false;       // --fast
+  std::string graphFile;   // --graph FILE
 };
 
 const std::string kUsage = std::string("usage: quirlo-headless [--home DIR] [--seconds N] ") +
                            "[--port N] [--simulator] [--demo]\n       " +
-                           recording::kRecorderUsage + "\n";
+                           "[--replay FILE [--fast]] [--graph FILE]\n       " +
+                           recording::kRecorderUsage + "\n" +
+                           "stdin commands: record FILE, append FILE, stop, tag TEXT, " +
+                           "save NAME, restore NAME, replay FILE, play, fast, rewind, resume\n";
 
 bool ParseNumber(const char* text, long& out) {
   char* end = nullptr;
@@ -81,6 +92,10 @@ bool ParseOptions(int argc, char** argv, HeadlessOptions& options) {
       options.simulator = true;
     } else if (arg == "--demo") {
       options.demo = true;
+    } else if ((arg == "--replay" || arg == "--graph") && i + 1 < argc) {
+      (arg == "--replay" ? options.replayFile : options.graphFile) = argv[++i];
+    } else if (arg == "--fast") {
+      options.fast = true;
     } else {
       std::cerr << "quirlo: unknown option " << arg << "\n" << kUsage;
       return false;
@@ -162,24 +177,6 @@ class TConsoleCommands {
   std::thread reader_;
 };
 
-void RunConsoleCommand(const std::string& line, recording::TRecorderStation& station) {
-  const auto space = line.find(' ');
-  const std::string verb = line.substr(0, space);
-  const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
-  if (verb == "record" && !rest.empty()) {
-    station.Record(rest);
-  } else if (verb == "append" && !rest.empty()) {
-    station.Append(rest);
-  } else if (verb == "stop" && rest.empty()) {
-    station.Stop();
-  } else if (verb == "tag" && !rest.empty()) {
-    station.Tag(rest);
-  } else if (!line.empty()) {
-    std::cerr << "quirlo: unknown command \"" << line
-              << "\" (record FILE, append FILE, stop, tag TEXT)\n";
-  }
-}
-
 // The recorder's header names and units come from the channel table.
 void HandNamesToRecorder(QuirloCore& core, recording::TRecordBufferForm& recorder) {
   std::lock_guard lock(core.State().AcquisitionLock);
@@ -189,6 +186,169 @@ void HandNamesToRecorder(QuirloCore& core, recording::TRecordBufferForm& recorde
     recorder.SetRecordedUnits(i, std::string(table[i].Units, ::strnlen(table[i].Units, kChannelTextSize)));
   }
 }
+
+// A saved file played back into the channel values: "--replay FILE" and the commands
+// "replay FILE", "play", "fast", "stop", "rewind", "resume". There is no chart here: the file's
+// names go to the recorder, and the values to the status lines, the recorder and the serial
+// output, as in the window.
+class THeadlessReplay {
+ public:
+  THeadlessReplay(QuirloCore& core, Dispatcher& dispatcher, UiService& ui,
+                  recording::TRecordBufferForm& recorder, recording::TReplaySettingsGuard& guard)
+      : core_(core), recorder_(recorder), guard_(guard),
+        replay_(core.State(), dispatcher, timer_, Hooks(core, ui, recorder)) {}
+
+  bool Start(const std::string& file, bool fast) {
+    auto reader = std::make_unique<recording::TCSVReader>();
+    std::string error;
+    if (!reader->Open(file, recording::DelimiterChar(core_.State().Delimiter.Get()), &error)) {
+      std::cerr << "quirlo: " << error << "\n";
+      return false;
+    }
+    // The file reads: now the user's settings go aside and the recording's come in.
+    if (!guard_.SaveBeforeReplay()) return false;
+    guard_.RestoreRecordingSettings(file);
+    for (int i = 0; i < kChannelCount; ++i) {
+      recorder_.SetRecordedName(i, reader->FileNames()[i]);
+      recorder_.SetRecordedUnits(i, reader->FileUnits()[i]);
+    }
+    replay_.Begin(std::move(reader), fast);
+    return true;
+  }
+  recording::TReplay& Replay() { return replay_; }
+  bool Playing() const {
+    const TRunFlags& f = core_.State().RunFlags;
+    return f.ReplayActive && !f.ReplayHalted && !f.ReplayComplete;
+  }
+  // "resume": no further step, fast forward off, live values with the table's names again.
+  void Resume() {
+    replay_.End();
+    guard_.RestoreAfterReplay();
+    core_.ResumeAcquisition();
+    HandNamesToRecorder(core_, recorder_);
+  }
+
+ private:
+  static recording::TReplayHooks Hooks(QuirloCore& core, UiService& ui,
+                                       recording::TRecordBufferForm& recorder) {
+    recording::TReplayHooks h;
+    h.setRecordInterval = [&recorder](int ms) { recorder.SetRecordInterval(ms); };
+    h.restoreRecordInterval = [&recorder] { recorder.RestoreRecordInterval(); };
+    h.setOutputInterval = [&core](int ms) {
+      core.Serial().SetOutputInterval(std::chrono::milliseconds(ms));
+    };
+    h.restoreOutputInterval = [&core] { core.Serial().RestoreOutputInterval(); };
+    h.message = [&ui](const std::string& text, const std::string& caption) {
+      ui.MessageBox(text, caption, MsgIcon::Information, MsgButtons::Ok);
+    };
+    return h;
+  }
+
+  QuirloCore& core_;
+  recording::TRecordBufferForm& recorder_;
+  recording::TReplaySettingsGuard& guard_;
+  recording::TOneShotReplayTimer timer_;
+  recording::TReplay replay_;
+};
+
+void RunConsoleCommand(const std::string& line, recording::TRecorderStation& station,
+                       THeadlessReplay& replay) {
+  const auto space = line.find(' ');
+  const std::string verb = line.substr(0, space);
+  const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
+  if (verb == "record" && !rest.empty()) {
+    station.Record(rest);
+  } else if (verb == "append" && !rest.empty()) {
+    station.Append(rest);
+  } else if (verb == "stop" && rest.empty()) {
+    // A replay that is playing halts (the replay bar's Stop); otherwise the recorder stops.
+    if (replay.Playing()) {
+      replay.Replay().StopClick();
+    } else {
+      station.Stop();
+    }
+  } else if (verb == "tag" && !rest.empty()) {
+    station.Tag(rest);
+  } else if (verb == "replay" && !rest.empty()) {
+    replay.Start(rest, false);
+  } else if (verb == "play" && rest.empty()) {
+    replay.Replay().PlayClick();
+  } else if (verb == "fast" && rest.empty()) {
+    replay.Replay().FastFwdClick();
+  } else if (verb == "rewind" && rest.empty()) {
+    replay.Replay().RewindClick();
+  } else if (verb == "resume" && rest.empty()) {
+    replay.Resume();
+  } else if (!line.empty()) {
+    std::cerr << "quirlo: unknown command \"" << line
+              << "\" (record FILE, append FILE, stop, tag TEXT, save NAME, restore NAME, "
+                 "replay FILE, play, fast, rewind, resume)\n";
+  }
+}
+
+// Complete settings files without windows. There is no main chart and no display hub: their
+// stored records are carried as they are, so a save holds them and a restore hands them on
+// to the next windowed start.
+class THeadlessSettings {
+ public:
+  THeadlessSettings(QuirloCore& core, recording::TRecordBufferForm& recorder, UiService& ui)
+      : manager_(core.Saver(), core.State().AcquisitionLock, &ui),
+        guard_(manager_),
+        chart_(core.Saver(), recording::kMainChartFolder, recording::kMainChartFile,
+               recording::kChartRecordSize),
+        rates_(core.Saver(), recording::kDisplayRatesFolder, recording::kDisplayRatesFile,
+               recording::kDisplayRatesSize) {
+    try {
+      manager_.EnsureFolder();
+      chart_.Load();
+      rates_.Load();
+    } catch (const SettingsFolderError& e) {
+      ui.MessageBox(e.what(), "QUIRLO", MsgIcon::Error, MsgButtons::Ok);
+    }
+    recording::TCoreSettingsRefresh refresh;
+    refresh.channels = [&core, &recorder] { HandNamesToRecorder(core, recorder); };
+    recording::WireCoreSettingsOwners(manager_, core, recorder, refresh);
+    manager_.SetOwner(recording::TSettingsPart::Chart,
+                      chart_.Owner(offsetof(recording::TSettingsFile, Chart)));
+    manager_.SetOwner(recording::TSettingsPart::DisplayRates,
+                      rates_.Owner(offsetof(recording::TSettingsFile, GraphIntervalMs)));
+    // The user's settings put aside by a graph or replay of a run that ended without
+    // Resume come back first.
+    guard_.RecoverAtStartup();
+  }
+
+  recording::TSettingsManager& Manager() { return manager_; }
+  recording::TReplaySettingsGuard& Guard() { return guard_; }
+
+  // "save NAME" and "restore NAME"; false for any other line.
+  bool RunCommand(const std::string& line) {
+    const auto space = line.find(' ');
+    const std::string verb = line.substr(0, space);
+    const std::string name = space == std::string::npos ? "" : line.substr(space + 1);
+    if ((verb != "save" && verb != "restore") || name.empty()) return false;
+    if (verb == "save") {
+      if (manager_.SaveAll(name))
+        std::cerr << "settings saved to " << manager_.PathOf(name).string() << "\n";
+    } else if (manager_.RestoreAll(name).read) {
+      std::cerr << "settings restored from " << manager_.PathOf(name).string() << "\n";
+    }
+    return true;
+  }
+
+  // Before the owners save their records at the end: the user's own settings come back
+  // from "temp.rcf" if a graph or replay is still showing, then the kept records go home.
+  void Shutdown() {
+    guard_.RestoreAfterReplay();
+    chart_.Save();
+    rates_.Save();
+  }
+
+ private:
+  recording::TSettingsManager manager_;
+  recording::TReplaySettingsGuard guard_;
+  recording::TStoredRecordOwner chart_;
+  recording::TStoredRecordOwner rates_;
+};
 
 void PrintSecond(QuirloCore& core, const TValueFormatter& formatValue) {
   const auto texts = core.State().StatusText.GetAll();
@@ -213,6 +373,27 @@ void PrintSerialCounters(QuirloCore& core) {
   }
 }
 
+// "--graph FILE": reads the file as the graph does and prints what it kept, one line.
+int PrintGraphSummary(const std::string& file) {
+  recording::TCSVReader reader;
+  std::string error;
+  TiniSettings ini;
+  const char delimiter = recording::DelimiterChar(ReadDelimiter(ini));
+  if (!reader.Open(file, delimiter, &error)) {
+    std::cerr << "quirlo: " << error << "\n";
+    return 1;
+  }
+  const recording::TSavedFileDigest digest = recording::DigestSavedFile(reader);
+  if (!reader.ReadError().empty()) {
+    std::cerr << "quirlo: " << reader.ReadError() << "\n";
+    return 1;
+  }
+  std::cout << "graph: " << recording::DigestSummary(digest) << std::endl;
+  const std::string faults = recording::CsvFaultMessage(digest.faults, file);
+  if (!faults.empty()) std::cerr << "quirlo: " << faults << "\n";
+  return 0;
+}
+
 }  // namespace
 
 int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
@@ -229,6 +410,7 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
   }
   HeadlessOptions options;
   if (!ParseOptions(count, args.data(), options)) return 2;
+  if (!options.graphFile.empty()) return PrintGraphSummary(options.graphFile);
 
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
@@ -246,6 +428,7 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
     QuirloCore core(dispatcher, ui, coreOptions);
     const auto splash = [](const std::string& text) { std::cerr << text << "\n"; };
     std::unique_ptr<recording::TRecorderStation> recorder;
+    std::unique_ptr<THeadlessSettings> settings;
     try {
       recorder = std::make_unique<recording::TRecorderStation>(
           core.State(), core.Saver(), dispatcher, ui, launch, core.DataFolder());
@@ -253,6 +436,10 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
       core.Startup(splash);
       HandNamesToRecorder(core, *recorder->Recorder());
       core.TimerHooks().publishLiveLine = [r = recorder->Recorder()] { r->PublishLiveLine(); };
+      settings = std::make_unique<THeadlessSettings>(core, *recorder->Recorder(), ui);
+      // Each new recording keeps the settings it is made with ("<name>.rcf").
+      recorder->SetSaveSettings(
+          [&settings](const std::string& name) { settings->Manager().SaveAll(name); });
     } catch (const std::exception& e) {
       std::cerr << "QUIRLO: " << e.what() << "\n";
       exitCode = 1;
@@ -262,13 +449,22 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
       if (options.simulator) core.SetSimulator(true);
       if (options.demo) core.SetDemo(true);
       recorder->StartCommandLineRecording();
+      auto replay = std::make_unique<THeadlessReplay>(core, dispatcher, ui, *recorder->Recorder(),
+                                                      settings->Guard());
+      bool run = true;
+      if (!options.replayFile.empty() && !replay->Start(options.replayFile, options.fast)) {
+        exitCode = 1;
+        run = false;
+      }
       TConsoleCommands commands;
 
       using Clock = std::chrono::steady_clock;
       const auto start = Clock::now();
       auto nextSecond = start + std::chrono::seconds(1);
-      for (;;) {
-        for (const auto& line : commands.Take()) RunConsoleCommand(line, *recorder);
+      while (run) {
+        for (const auto& line : commands.Take()) {
+          if (!settings->RunCommand(line)) RunConsoleCommand(line, *recorder, *replay);
+        }
         dispatcher.RunPending();
         const auto now = Clock::now();
         if (now >= nextSecond) {
@@ -280,6 +476,12 @@ int RunHeadless(int argc, char** argv, const TValueFormatter& formatValue) {
         timespec wait{0, 100'000'000};  // 100 ms: runs posted work promptly
         if (sigtimedwait(&stopSignals, nullptr, &wait) > 0) break;
       }
+      // The replay ends before the parts it drives: no step, and its intervals back; then
+      // the user's settings come back from "temp.rcf" before the owners save.
+      replay->Replay().End();
+      dispatcher.RunPending();
+      replay.reset();
+      settings->Shutdown();
       recorder->Shutdown(splash);
       core.Shutdown();
       dispatcher.RunPending();

@@ -196,8 +196,112 @@ TEST(qapp_Headless, RecordsFromTheCommandLineAndTakesCommandsFromStdin) {
             std::string("\x64\x00\x00\x00", 4));
 }
 
+// Complete settings files: --record keeps the recording's settings beside it, stdin saves
+// and restores by name, and a "temp.rcf" left by a run that ended during a replay brings the
+// user's settings back at the next start.
+TEST(qapp_Headless, SavesAndRestoresCompleteSettings) {
+  TempDir home;
+  const auto saved = home.path() / "Saved Settings";
+  constexpr std::size_t kFileSize = 165577;
+  constexpr std::size_t kChannels = 146474;  // the channel table in the file
+  std::string input = "save mine.cfg\nsave\n";
+  RunResult r = RunHeadlessProgram({"--home", home.path().string(), "--seconds", "1", "--port",
+                                    "0", "--tcp-port", "0", "--record", "run1"},
+                                   0, true, &input);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  const std::string mine = ReadFileBytes(saved / "mine.cfg");
+  ASSERT_EQ(mine.size(), kFileSize) << r.out;
+  EXPECT_EQ(ReadFileBytes(saved / "run1.rcf").size(), kFileSize) << r.out;
+  EXPECT_EQ(mine.substr(kChannels, 10), std::string("Channel 1\0", 10));
+  EXPECT_NE(r.out.find("unknown command \"save\""), std::string::npos) << r.out;
+
+  // The crash copy names channel 1 "Crashed"; stdin then restores one naming it "Restored".
+  std::string crashed = mine;
+  crashed.replace(kChannels, 8, std::string("Crashed\0", 8));
+  std::ofstream(saved / "temp.rcf", std::ios::binary) << crashed;
+  r = RunHeadlessProgram({"--home", home.path().string(), "--seconds", "1", "--port", "0",
+                          "--tcp-port", "0"},
+                         0, true);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(saved / "temp.rcf"));
+  EXPECT_EQ(ReadFileBytes(home.path() / "channels" / "chan.txt").substr(0, 8),
+            std::string("Crashed\0", 8));
+
+  std::string other = mine;
+  other.replace(kChannels, 9, std::string("Restored\0", 9));
+  std::ofstream(saved / "other.cfg", std::ios::binary) << other;
+  input = "restore other.cfg\nrestore none.cfg\n";
+  r = RunHeadlessProgram({"--home", home.path().string(), "--seconds", "1", "--port", "0",
+                          "--tcp-port", "0"},
+                         0, true, &input);
+  EXPECT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_EQ(ReadFileBytes(home.path() / "channels" / "chan.txt").substr(0, 9),
+            std::string("Restored\0", 9));
+  EXPECT_NE(r.out.find("none.cfg is missing or empty. No setting was changed."),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(qapp_Headless, BadRecorderOptionsAreRefused) {
   EXPECT_EQ(RunHeadlessProgram({"--interval", "5"}).exitCode, 2);
   EXPECT_EQ(RunHeadlessProgram({"--tcp-port", "70000"}).exitCode, 2);
   EXPECT_EQ(RunHeadlessProgram({"--record"}).exitCode, 2);
+}
+
+namespace {
+
+// Five lines one second apart; line i carries 100 i + k on channel k, line 3 a tag.
+std::string WriteReplayFile(const TempDir& dir) {
+  std::string text = "Time";
+  for (int k = 1; k <= 24; ++k) text += ",C" + std::to_string(k);
+  text += ",Events\r\nHH:MM:SS";
+  for (int k = 1; k <= 24; ++k) text += ",u";
+  text += "\r\n";
+  for (int i = 0; i < 5; ++i) {
+    text += "10:00:0" + std::to_string(i);
+    for (int k = 0; k < 24; ++k) text += "," + std::to_string(100 * i + k) + ".000";
+    text += i == 3 ? ",pump on, valve 2\r\n" : "\r\n";
+  }
+  text += "10:00:05,1,2\r\n";  // a bad line
+  const auto path = dir.path() / "run.csv";
+  std::ofstream(path, std::ios::binary) << text;
+  return path.string();
+}
+
+}  // namespace
+
+TEST(qapp_Headless, GraphPrintsOneLineAndEnds) {
+  TempDir home;
+  const std::string file = WriteReplayFile(home);
+  const RunResult r = RunHeadlessProgram({"--home", home.path().string(), "--graph", file});
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.out, "graph: 5 lines, 1 bad lines, 120 points kept, 10:00:00.000 to "
+                   "10:00:04.000, 1 tags\n");
+  EXPECT_EQ(RunHeadlessProgram({"--home", home.path().string(), "--graph", file + "x"}).exitCode,
+            1);
+}
+
+TEST(qapp_Headless, ReplaysAFileFastOrOnCommand) {
+  TempDir home;
+  const std::string file = WriteReplayFile(home);
+  const std::string last = "values: 400 401 402 403 404 405 406 407 408 409 410 411 412 413 "
+                           "414 415 416 417 418 419 420 421 422 423";
+  RunResult r = RunHeadlessProgram(
+      {"--home", home.path().string(), "--seconds", "1", "--port", "0", "--replay", file, "--fast"},
+      0, true);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(last), std::string::npos) << r.out;
+  EXPECT_EQ(Count(r.out, "End of File: The end of the file has been reached."), 1u) << r.out;
+  EXPECT_EQ(Count(r.out, "1 line of " + file + " could not be read"), 1u) << r.out;
+  // The settings put aside for the replay came back at the end of the run.
+  EXPECT_FALSE(std::filesystem::exists(home.path() / "Saved Settings" / "temp.rcf"));
+
+  // At recorded pace the file takes four seconds; "fast" ends it within one.
+  const std::string input = "replay " + file + "\nfast\n";
+  r = RunHeadlessProgram({"--home", home.path().string(), "--seconds", "1", "--port", "0"}, 0,
+                         false, &input);
+  EXPECT_EQ(r.exitCode, 0);
+  EXPECT_NE(r.out.find(last), std::string::npos) << r.out;
+  EXPECT_EQ(RunHeadlessProgram({"--home", home.path().string(), "--replay", file + "x"}).exitCode,
+            1);
 }

@@ -1,7 +1,10 @@
 #include "quirlo/presentation/qt/quirlo_app.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QToolBar>
 #include <QPointer>
+#include <cstring>
 #include <functional>
 
 #include "quirlo/presentation/channel_setup.h"
@@ -18,10 +21,16 @@
 #include "quirlo/presentation/qt/print_preview.h"
 #include "quirlo/presentation/qt/serial_forms.h"
 #include "quirlo/presentation/qt/setup_form.h"
+#include "quirlo/presentation/qt/progress_runner.h"
 #include "quirlo/presentation/qt/recorder_forms.h"
 #include "quirlo/presentation/qt/splash_form.h"
+#include "quirlo/presentation/graph_cfg.h"
 #include "quirlo/presentation/reset_value.h"
 #include "quirlo/acquisition/number_text.h"
+#include "quirlo/presentation/saved_file_logic.h"
+#include "quirlo/recording/replay.h"
+#include "quirlo/presentation/settings_dialogs.h"
+#include "quirlo/recording/settings_owners.h"
 #include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::presentation {
@@ -128,6 +137,7 @@ void TQuirloApp::Start() {
     link_->Attach(&hub_->Logic());
     MakeRecorder(showStatus);
     ConnectMainWindow();
+    MakeSavedFiles();
     // Loading the channel table broadcasts the names and units: they reach the readouts
     // and the Reset Channels dialog through the hub.
     core_.Startup(showStatus);
@@ -144,6 +154,7 @@ void TQuirloApp::Start() {
   // displays follow the channel values, with or without a box. The master timer is the
   // last to start.
   BuildDialogs();
+  MakeSettingsManager();
   core_.StartMasterTimer();
   recorder_->StartCommandLineRecording();
 }
@@ -206,6 +217,74 @@ void TQuirloApp::ConnectMainWindow() {
   core_.TimerHooks().refreshStatusBars = [form = QPointer<TDisplayBufferForm>(hub_.get())] {
     if (form) form->Logic().RefreshStatusBars();
   };
+}
+
+void TQuirloApp::MakeSavedFiles() {
+  TDisplayBufferLogic& hub = hub_->Logic();
+  TMainForm* main = mainForm_.get();
+  const std::shared_ptr<recording::TRecordBufferForm>& recorder = recorder_->Recorder();
+  acquisition::TSerialIo& serial = core_.Serial();
+  // The replay's steps run on its timer's thread; every hook below is posted to this thread
+  // and finds nothing to do once the window has gone.
+  recording::TReplayHooks h;
+  h.showReplayBar = [this](bool fast) {
+    if (!mainForm_) return;
+    mainForm_->ShowReplayBar(true);
+    if (QAction* button = mainForm_->ReplayBar()->findChild<QAction*>(fast ? "FastFwd" : "Play"))
+      button->setChecked(true);
+  };
+  h.setDisplayRunning = [this](bool on) {
+    if (hub_) hub_->Logic().SetRunning(on);
+  };
+  h.haltDisplay = [this] {
+    if (mainForm_) mainForm_->HaltReplayDisplay();
+  };
+  h.clearChart = [this] {
+    if (mainForm_) mainForm_->ClearChart();
+  };
+  h.addEventTag = [this](const std::string& text, double x) {
+    if (hub_) hub_->Logic().AddEventTag(text, x);
+  };
+  h.setGraphRate = [this](int ms) {
+    if (hub_) hub_->Logic().SetGraphRate(ms);
+  };
+  h.restoreRates = [this] {
+    if (hub_) hub_->Logic().RestoreRates();
+  };
+  h.setRecordInterval = [recorder](int ms) { recorder->SetRecordInterval(ms); };
+  h.restoreRecordInterval = [recorder] { recorder->RestoreRecordInterval(); };
+  h.setOutputInterval = [&serial](int ms) { serial.SetOutputInterval(std::chrono::milliseconds(ms)); };
+  h.restoreOutputInterval = [&serial] { serial.RestoreOutputInterval(); };
+  h.message = [this](const std::string& text, const std::string& caption) {
+    ui_.MessageBox(text, caption, MsgIcon::Information, MsgButtons::Ok);
+  };
+  replayTimer_ = std::make_unique<recording::TOneShotReplayTimer>();
+  replay_ = std::make_unique<recording::TReplay>(core_.State(), dispatcher_, *replayTimer_,
+                                                 std::move(h));
+  savedFiles_ = std::make_unique<TSavedFileLogic>(core_.State(), ui_, *link_, *replay_,
+                                                  core_.DataFolder());
+  TSavedFileHooks& files = savedFiles_->Hooks();
+  files.withProgress = [main](const std::string& title, const TProgressWork& work) {
+    RunWithProgress(main, title, work);
+  };
+  files.graphSavedFile = [&hub](const TSavedSeries& series) { hub.GraphSavedFile(series); };
+  // The user's settings go to "temp.rcf" (unless a copy is there) and the recording's own
+  // come in; the guard is made with the settings manager, later in Start.
+  files.saveBeforeReplay = [this] { return !replaySettings_ || replaySettings_->SaveBeforeReplay(); };
+  files.restoreRecordingSettings = [this](const std::string& path) {
+    if (replaySettings_) replaySettings_->RestoreRecordingSettings(path);
+  };
+  TMainHooks& commands = main->Commands().Hooks();
+  commands.graphSavedFile = [this] { return savedFiles_ && savedFiles_->GraphFile(); };
+  commands.replaySavedFile = [this] { return savedFiles_ && savedFiles_->ReplayFile(); };
+  commands.stopReplay = [this] {
+    if (replay_) replay_->End();
+  };
+  commands.rebroadcastNames = [this] { channelLogic_->BroadcastNames(); };
+  main->SetCommandHook("StopClick", [this] { replay_->StopClick(); });
+  main->SetCommandHook("RewindClick", [this] { replay_->RewindClick(); });
+  main->SetCommandHook("PlayClick", [this] { replay_->PlayClick(); });
+  main->SetCommandHook("FastFwdClick", [this] { replay_->FastFwdClick(); });
 }
 
 void TQuirloApp::BuildDialogs() {
@@ -333,9 +412,102 @@ void TQuirloApp::BuildChartOutput() {
   });
 }
 
+void TQuirloApp::MakeSettingsManager() {
+  static_assert(sizeof(GRAPH_CFG) == recording::kChartRecordSize);
+  static_assert(sizeof(TDisplayRates) == recording::kDisplayRatesSize);
+  settings_ = std::make_unique<recording::TSettingsManager>(
+      core_.Saver(), core_.State().AcquisitionLock, &ui_);
+  try {
+    settings_->EnsureFolder();
+  } catch (const SettingsFolderError& e) {
+    ui_.MessageBox(e.what(), "QUIRLO", MsgIcon::Error, MsgButtons::Ok);
+  }
+  recording::TCoreSettingsRefresh refresh;
+  refresh.analogDialog = [this] {
+    if (inputDialogs_) inputDialogs_->RefreshAnalogDialog();
+  };
+  refresh.rateDialog = [this] {
+    if (inputDialogs_) inputDialogs_->RefreshRateDialog();
+  };
+  refresh.digitalDialog = [this] {
+    if (inputDialogs_) inputDialogs_->RefreshDigitalDialog();
+  };
+  refresh.channels = refresh.math = [this] { link_->RefreshResetButtons(); };
+  recording::WireCoreSettingsOwners(*settings_, core_, *recorder_->Recorder(), refresh);
+  // f: the main chart stores what it shows into its record before a save.
+  settings_->SetOwner(recording::TSettingsPart::Chart,
+                      {[this](recording::TSettingsFile& f) {
+                         mainForm_->StoreChartSettings();
+                         std::memcpy(f.Chart.data(), &mainForm_->ChartSettings(), f.Chart.size());
+                       },
+                       [this](const recording::TSettingsFile& f) {
+                         std::memcpy(&mainForm_->ChartSettings(), f.Chart.data(), f.Chart.size());
+                         mainForm_->ApplyChartSettings();
+                         return std::string();
+                       },
+                       {}});
+  // g: the timers dialog keeps the record; the hub applies it (and the dialog follows).
+  TDisplayRatesLogic& rates = hub_->TimersDialog().Logic();
+  settings_->SetOwner(recording::TSettingsPart::DisplayRates,
+                      {[&rates](recording::TSettingsFile& f) {
+                         f.GraphIntervalMs = rates.Record().GraphInterval;
+                         f.ReadoutIntervalMs = rates.Record().DigitalInterval;
+                       },
+                       [this, &rates](const recording::TSettingsFile& f) {
+                         rates.Record() = SaneRates({f.GraphIntervalMs, f.ReadoutIntervalMs});
+                         hub_->Logic().RestoreRates();
+                         return std::string();
+                       },
+                       {}});
+  replaySettings_ = std::make_unique<recording::TReplaySettingsGuard>(*settings_);
+  settingsDialogs_ = std::make_unique<TSettingsDialogs>(ui_, *settings_);
+  TMainHooks& hooks = mainForm_->Commands().Hooks();
+  // The Record command keeps the recording's settings beside it; the recording starts
+  // whether or not that worked (a failed save has been reported).
+  hooks.saveSettingsAs = [this](const std::string& name) { settings_->SaveAll(name); };
+  // Resume: "temp.rcf" is read, then deleted by the command, applied or not (the user has
+  // been told why not), so an old copy never stands in for the user's settings later.
+  hooks.restoreSettings = [this](const std::filesystem::path& path) {
+    settings_->RestoreAll(path.filename().string());
+    return true;
+  };
+  recorder_->SetSaveSettings([this](const std::string& name) { settings_->SaveAll(name); });
+  mainForm_->SetCommandHook("FileSaveSettings", [this] {
+    if (settingsDialogs_) settingsDialogs_->FileSaveSettingsExecute();
+  });
+  mainForm_->SetCommandHook("FileRestore", [this] {
+    if (settingsDialogs_) settingsDialogs_->FileRestoreExecute();
+  });
+  // The user's settings, put aside by a graph or replay of a run that ended without
+  // Resume, come back before anything runs.
+  replaySettings_->RecoverAtStartup();
+}
+
 void TQuirloApp::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
+  // No replay step runs from here on; what it posted finds the windows gone.
+  if (mainForm_) {
+    TMainHooks& commands = mainForm_->Commands().Hooks();
+    commands.graphSavedFile = commands.replaySavedFile = {};
+    commands.stopReplay = commands.rebroadcastNames = {};
+    for (const char* click : {"StopClick", "RewindClick", "PlayClick", "FastFwdClick"})
+      mainForm_->SetCommandHook(click, {});
+  }
+  if (replay_) replay_->End();
+  // A graph or replay still showing: the user's own settings come back before any owner
+  // saves its record, so the recording's settings never replace them for good.
+  if (replaySettings_) replaySettings_->RestoreAfterReplay();
+  if (mainForm_) {
+    mainForm_->SetCommandHook("FileSaveSettings", {});
+    mainForm_->SetCommandHook("FileRestore", {});
+    mainForm_->Commands().Hooks().saveSettingsAs = {};
+    mainForm_->Commands().Hooks().restoreSettings = {};
+  }
+  if (recorder_) recorder_->SetSaveSettings({});
+  settingsDialogs_.reset();
+  replaySettings_.reset();
+  settings_.reset();
   // The dialogs go before the main window that owns them (the channel assignment before
   // the input dialogs it links to); a refresh the master timer posts after that finds them
   // gone and does nothing.
@@ -383,6 +555,10 @@ void TQuirloApp::Shutdown() {
     mainForm_->SetResetChannelsForm(nullptr);
   }
   hub_.reset();  // saves the display rates
+  // The hub may have borrowed a saved file's name lists: they go after it.
+  savedFiles_.reset();
+  replay_.reset();
+  replayTimer_.reset();
   resetLogic_->SetResetChannelsView(nullptr);
   resetChannels_.reset();
   mainForm_.reset();

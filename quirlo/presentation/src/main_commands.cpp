@@ -92,6 +92,7 @@ void TMainCommands::FileReplayExecute() {
 }
 
 void TMainCommands::FileResumeExecute() {
+  if (hooks_.stopReplay) hooks_.stopReplay();
   const fs::path temp = programFolder_ / kSavedSettingsFolder / kReplaySettingsFile;
   std::error_code ec;
   if (fs::is_regular_file(temp, ec)) {
@@ -101,6 +102,7 @@ void TMainCommands::FileResumeExecute() {
   view_.ClearChart();
   if (hooks_.setDisplayRunning) hooks_.setDisplayRunning(true);
   if (hooks_.endReplay) hooks_.endReplay();
+  if (hooks_.rebroadcastNames) hooks_.rebroadcastNames();
   view_.ShowReplayBar(false);
   view_.SetResumeEnabled(false);
 }

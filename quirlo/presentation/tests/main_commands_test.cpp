@@ -172,12 +172,16 @@ TEST_F(QguiMainCommands, ResumeRestoresReplaySettingsOnlyWhenTheyCameBack) {
     return restoreWorks;
   };
   commands.Hooks().endReplay = [&] { replayEnded = true; };
+  // The replay stops before the settings come back; the table's names go out after.
+  commands.Hooks().stopReplay = [&] { Log("stop replay"); };
+  commands.Hooks().rebroadcastNames = [&] { Log("names"); };
   commands.FileResumeExecute();
   EXPECT_TRUE(fs::exists(temp));  // not restored: kept for the next try
   restoreWorks = true;
   commands.FileResumeExecute();
   EXPECT_FALSE(fs::exists(temp));
-  EXPECT_EQ(calls, (std::vector<std::string>{"restore temp.rcf", "restore temp.rcf"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"stop replay", "restore temp.rcf", "names",
+                                             "stop replay", "restore temp.rcf", "names"}));
   EXPECT_TRUE(replayEnded);
   EXPECT_EQ(view.log.back(), "resume off");
   EXPECT_EQ(view.log[view.log.size() - 2], "bar hidden");

@@ -7,6 +7,7 @@
 
 #include "quirlo/acquisition/number_text.h"
 #include "quirlo/platform/user_settings.h"
+#include "quirlo/recording/settings_manager.h"
 
 namespace quirlo::recording {
 
@@ -134,6 +135,7 @@ void TRecorderStation::Shutdown(const TSplashFn& splash) {
 
 bool TRecorderStation::Record(const std::string& name) {
   const fs::path path = RecordingPath(name, dataFolder_);
+  if (saveSettings_) saveSettings_(RecordingSettingsName(path.string()));
   if (!recorder_->RecorderCommand(kRecordNew, path)) return false;
   SetStatus(kRecorderRecording, path.string());
   return true;

@@ -1,14 +1,12 @@
 #include "quirlo/store/saver.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <vector>
 
 #include "quirlo/platform/program_folder.h"
+#include "quirlo/store/saver_io.h"
 
 namespace fs = std::filesystem;
 
@@ -27,13 +25,6 @@ bool ReadInto(const fs::path& file, void* rec, std::size_t size, std::size_t& go
   if (in.bad()) return false;
   got = static_cast<std::size_t>(in.gcount());
   return true;
-}
-
-bool WriteWhole(const fs::path& file, const void* data, std::size_t size) {
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
-  out.flush();
-  return static_cast<bool>(out);
 }
 
 // Appends the bytes of `file` from offset `from` on to `out`. True when there are none
@@ -103,7 +94,7 @@ LoadResult TSaver::Load(const std::string& folder, const std::string& file, void
   for (int n = 1; n <= kBackupCount; ++n) {
     const fs::path backup = dir / BackupName(file, n);
     if (!Exists(backup)) {
-      WriteWhole(backup, data.data(), got);
+      WriteFileDurably(backup, data.data(), got);
       return result;
     }
   }
@@ -111,7 +102,7 @@ LoadResult TSaver::Load(const std::string& folder, const std::string& file, void
   fs::remove(dir / BackupName(file, 1), ec);
   for (int n = 2; n <= kBackupCount; ++n)
     fs::rename(dir / BackupName(file, n), dir / BackupName(file, n - 1), ec);
-  WriteWhole(dir / BackupName(file, kBackupCount), data.data(), got);
+  WriteFileDurably(dir / BackupName(file, kBackupCount), data.data(), got);
   for (int n = kBackupCount + 1; n <= 2999; ++n) {
     const fs::path extra = dir / BackupName(file, n);
     if (!Exists(extra)) break;
@@ -128,23 +119,13 @@ bool TSaver::Save(const std::string& folder, const std::string& file, const void
   } catch (const SettingsFolderError&) {
     return false;
   }
-  static std::atomic<unsigned> serial{0};
   const fs::path target = dir / file;
-  fs::path tmp = target;
-  tmp += ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(serial++);
-  std::error_code ec;
   // The record overwrites the file from its start without shortening it: bytes beyond the
   // record (a trailing section written by a build whose record is longer) stay as they were.
   std::vector<unsigned char> image(static_cast<const unsigned char*>(rec),
                                    static_cast<const unsigned char*>(rec) + size);
-  if (!AppendTail(target, size, image) || !WriteWhole(tmp, image.data(), image.size())) {
-    fs::remove(tmp, ec);
-    return false;
-  }
-  fs::rename(tmp, target, ec);
-  if (!ec) return true;
-  fs::remove(tmp, ec);
-  return false;
+  if (!AppendTail(target, size, image)) return false;
+  return WriteFileDurably(target, image.data(), image.size());
 }
 
 }  // namespace quirlo

@@ -1,11 +1,14 @@
 #include "quirlo/store/saver.h"
 
+#include "quirlo/store/saver_io.h"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "../../platform/tests/temp_dir.h"
@@ -169,6 +172,60 @@ TEST(qstore_TSaver, SaveOverwritesFromTheStartWithoutShortening) {
     for (const auto& e : fs::directory_iterator(root.path() / "bars"))
       EXPECT_EQ(e.path().filename(), "bars.txt");  // no temporary left behind
   }
+}
+
+// Folder contents, name -> bytes.
+std::map<std::string, std::string> Contents(const fs::path& dir) {
+  std::map<std::string, std::string> out;
+  for (const auto& e : fs::directory_iterator(dir))
+    out[e.path().filename().string()] = ReadFileBytes(e.path());
+  return out;
+}
+
+TEST(qstore_TSaver, AFailedSaveLeavesTheOldFileWholeAndNoTemporary) {
+  for (const auto step : {SaverWriteStep::Open, SaverWriteStep::Write, SaverWriteStep::Sync,
+                          SaverWriteStep::Rename}) {
+    SCOPED_TRACE(static_cast<int>(step));
+    TempDir root;
+    TSaver saver(root.path());
+    Put(root.path() / "bars" / "bars.txt", "old.TAIL");
+    const std::array<char, 4> rec{'n', 'e', 'w', '!'};
+    {
+      SaverWriteFault fault(step);
+      EXPECT_FALSE(saver.Save("bars", "bars.txt", rec));
+    }
+    EXPECT_EQ(Contents(root.path() / "bars"),
+              (std::map<std::string, std::string>{{"bars.txt", "old.TAIL"}}));
+    EXPECT_TRUE(saver.Save("bars", "bars.txt", rec));  // the fault is gone with its guard
+    EXPECT_EQ(ReadFileBytes(root.path() / "bars" / "bars.txt"), "new!TAIL");
+  }
+}
+
+TEST(qstore_TSaver, AFailedFolderFlushIsReportedButTheNewFileStands) {
+  TempDir root;
+  TSaver saver(root.path());
+  const std::array<char, 4> rec{'n', 'e', 'w', '!'};
+  SaverWriteFault fault(SaverWriteStep::SyncFolder);
+  EXPECT_FALSE(saver.Save("bars", "bars.txt", rec));
+  EXPECT_EQ(Contents(root.path() / "bars"),
+            (std::map<std::string, std::string>{{"bars.txt", "new!"}}));
+}
+
+TEST(qstore_TSaver, AFailedBackupLeavesTheOlderBackupsAndNoTemporary) {
+  TempDir root;
+  TSaver saver(root.path());
+  const fs::path dir = root.path() / "rate";
+  Put(dir / "rate.txt", "v1");
+  std::array<char, 2> rec{};
+  ASSERT_TRUE(saver.Load("rate", "rate.txt", rec));
+  Put(dir / "rate.txt", "v2");
+  {
+    SaverWriteFault fault(SaverWriteStep::Sync);
+    EXPECT_TRUE(saver.Load("rate", "rate.txt", rec));  // the load itself still succeeds
+  }
+  EXPECT_EQ(std::string(rec.data(), 2), "v2");
+  EXPECT_EQ(Contents(dir),
+            (std::map<std::string, std::string>{{"rate.txt", "v2"}, {"rate.001", "v1"}}));
 }
 
 TEST(qstore_TSaver, BackupNames) {

@@ -10,7 +10,9 @@
 // them as its readouts show them); without one, with six significant digits ("%.6g").
 //
 // Options: --home DIR (program's folder), --seconds N (end after N seconds), --port N (box
-// port COMn instead of the saved one), --simulator, --demo. Returns the exit code.
+// port COMn instead of the saved one), --simulator, --demo, --replay FILE [--fast] (plays a
+// recorded file back into the channel values), --graph FILE (prints what graphing the file
+// keeps, one line, and ends). Returns the exit code.
 #pragma once
 
 #include <functional>

@@ -62,6 +62,11 @@ struct TMainHooks {
   std::function<void()> displayCloseQuery;  // custom windows offer to save their changes
   // Replay: clears ReplayActive and ReplayComplete.
   std::function<void()> endReplay;
+  // Replay, before the settings come back: no further step, fast forward off (the graph,
+  // record and serial output intervals back to their settings).
+  std::function<void()> stopReplay;
+  // The channel table's names and units to every display again (a saved file lent its own).
+  std::function<void()> rebroadcastNames;
   // Saved-file reader: true when a graph or replay has started.
   std::function<bool()> graphSavedFile;
   std::function<bool()> replaySavedFile;

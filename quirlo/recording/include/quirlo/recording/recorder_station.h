@@ -79,6 +79,12 @@ class TRecorderStation {
   bool Append(const std::string& name);
   void Stop();
   void Tag(const std::string& text);
+  // Called with the settings file name of each new recording ("run1.csv" -> "run1.rcf")
+  // just before it starts, so the recording's set-up is kept beside it. The recording
+  // starts whether or not that save worked.
+  void SetSaveSettings(std::function<void(const std::string& fileName)> save) {
+    saveSettings_ = std::move(save);
+  }
 
   // Held by shared_ptr so that a hook of a timer thread keeps it alive while it runs.
   const std::shared_ptr<TRecordBufferForm>& Recorder() const { return recorder_; }
@@ -97,6 +103,7 @@ class TRecorderStation {
   FeedServer feed_{kLiveService, kLiveTopic};
   TcpServer tcp_;
   std::shared_ptr<TRecordBufferForm> recorder_;
+  std::function<void(const std::string&)> saveSettings_;
   bool shutDown_ = false;
 };
 

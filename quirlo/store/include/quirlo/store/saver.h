@@ -17,6 +17,8 @@
 // SettingsFolderError whose what() is "Cannot create " followed by the folder path; the
 // caller shows it. Save reports failure by its result only.
 //
+// Files and backups are written durably (saver_io.h).
+//
 // Loads and saves leave the process's current folder alone: it is process-wide, and the
 // timer threads open files at the same time. Every path here is absolute.
 #pragma once
@@ -63,8 +65,8 @@ class TSaver {
   }
 
   // Writes `size` bytes over the start of folder/file; a longer existing file keeps its
-  // bytes beyond them (the file is never shortened). Goes through a temporary file renamed
-  // over the old one, so the file is never left half-written. Creates the folder when
+  // bytes beyond them (the file is never shortened). Written durably (WriteFileDurably):
+  // a failed or interrupted save leaves the old file whole. Creates the folder when
   // missing. False on failure.
   bool Save(const std::string& folder, const std::string& file, const void* rec,
             std::size_t size);

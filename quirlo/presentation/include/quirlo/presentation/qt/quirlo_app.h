@@ -6,13 +6,15 @@
 //   main window, Reset Channels dialog, display hub, recorder, core start-up   (Start)
 //   the main window on screen, input dialogs, math editor, channel set-up, serial
 //   dialogs and the setup diagram
+//   the complete settings manager over every owner ("temp.rcf" of a crashed replay back)
 //   the display ticks, then the master timer
 //
 // The channel assignment and the math editor are made before the display hub exists (the
 // computation's hooks must be set before the core starts), so they talk to a display link
 // that forwards to the hub once it is there and leads nowhere before and after it.
 //
-// Shut-down runs the other way: the dialogs, the hub (which saves the display rates), the
+// Shut-down runs the other way: the user's settings come back from "temp.rcf" when a graph
+// or replay is still showing (so the owners save the user's own records), the dialogs, the hub (which saves the display rates), the
 // Reset Channels dialog, the main window (its tool bar layout), then the core (delimiter,
 // channel table, math expressions, port, timers).
 //
@@ -28,10 +30,18 @@
 #include "quirlo/platform/ui_service.h"
 #include "quirlo/presentation/channel_services.h"
 #include "quirlo/recording/recorder_station.h"
+#include "quirlo/recording/replay_settings.h"
+#include "quirlo/recording/settings_manager.h"
+
+namespace quirlo::recording {
+class TReplay;
+class TOneShotReplayTimer;
+}  // namespace quirlo::recording
 
 namespace quirlo::presentation {
 
 class TChannelForm;
+class TSavedFileLogic;
 class TDelimiterFrm;
 class TDelimiterLogic;
 class TRecordTimerForm;
@@ -48,6 +58,7 @@ class TMathEditorLogic;
 class TMathExpressionForm;
 class TResetValueLogic;
 class TSerialFormSet;
+class TSettingsDialogs;
 class TSetupForm;
 class TSplashForm;
 
@@ -88,6 +99,12 @@ class TQuirloApp {
   // "Export..." and "Print..." of the charts.
   TExporter* Exporter() const { return exporter_.get(); }
   TPPreview* Preview() const { return preview_.get(); }
+  // "Graph Saved File", "Replay Saved File" and the replay they start.
+  TSavedFileLogic* SavedFiles() const { return savedFiles_.get(); }
+  recording::TReplay* Replay() const { return replay_.get(); }
+  // Complete settings files, and "temp.rcf" around graphs and replays.
+  recording::TSettingsManager* Settings() const { return settings_.get(); }
+  recording::TReplaySettingsGuard* ReplaySettings() const { return replaySettings_.get(); }
 
  private:
   class TForwardingLink;
@@ -97,6 +114,8 @@ class TQuirloApp {
   void BuildDialogs();
   void BuildSetupDiagram();
   void BuildChartOutput();
+  void MakeSavedFiles();
+  void MakeSettingsManager();
 
   Dispatcher& dispatcher_;
   UiService& ui_;
@@ -130,6 +149,14 @@ class TQuirloApp {
   std::unique_ptr<TiniSettings> delimiterIni_;
   std::unique_ptr<TDelimiterLogic> delimiterLogic_;
   std::unique_ptr<TDelimiterFrm> delimiterForm_;
+  // The replay drives the windows above; it stops before they go.
+  std::unique_ptr<recording::TOneShotReplayTimer> replayTimer_;
+  std::unique_ptr<recording::TReplay> replay_;
+  std::unique_ptr<TSavedFileLogic> savedFiles_;
+  // Made once every owner of a settings part exists; goes before any of them.
+  std::unique_ptr<recording::TSettingsManager> settings_;
+  std::unique_ptr<recording::TReplaySettingsGuard> replaySettings_;
+  std::unique_ptr<TSettingsDialogs> settingsDialogs_;
   bool shutDown_ = false;
 };
 
