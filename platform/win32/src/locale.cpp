@@ -127,7 +127,6 @@ extern "C" LCID GetUserDefaultLCID() {
 extern "C" LANGID GetUserDefaultLangID() { return LANGIDFROMLCID(GetUserDefaultLCID()); }
 extern "C" LCID GetSystemDefaultLCID() { return GetUserDefaultLCID(); }
 extern "C" LANGID GetSystemDefaultLangID() { return GetUserDefaultLangID(); }
-extern "C" LCID GetThreadLocale() { return GetUserDefaultLCID(); }
 
 extern "C" int GetLocaleInfoW(LCID locale, LCTYPE type, LPWSTR data, int size) {
   if (size < 0 || (size > 0 && !data)) {

@@ -113,6 +113,12 @@ std::optional<fs::path> find_module_in(const fs::path& folder, std::string name)
 // Maps a Windows module name onto a file (see the name search in module.h).
 std::optional<fs::path> resolve_module(std::u16string_view wide) {
   if (wide.empty()) return std::nullopt;
+  // The spooler's own module is this layer: its calls (RevertToPrinterSelf and the like)
+  // live here.
+  if (win32::equal_nocase(wide, u"spoolss.dll") || win32::equal_nocase(wide, u"spoolss")) {
+    const fs::path self = win32::module_path(Win32ModuleFromAddress(reinterpret_cast<const void*>(&LoadLibraryW)));
+    if (!self.empty()) return self;
+  }
   if (win32::is_bare_name(wide)) {
     const std::string name = win32::to_utf8(wide);
     for (const auto& folder : win32::module_search_folders()) {

@@ -506,3 +506,16 @@ DWORD DeletePrinterDataW(HANDLE printer, LPCWSTR value_name) {
 }
 
 }  // extern "C"
+
+extern "C" HANDLE RevertToPrinterSelf() {
+  static int token;
+  return &token;
+}
+
+extern "C" BOOL ImpersonatePrinterClient(HANDLE token) {
+  if (token == nullptr) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  return TRUE;
+}

@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,9 @@ struct Job {
   std::u16string spool_path;
   std::u16string output;   // the job's own output file, empty for the printer's port
   bool failed = false;
+  // What GetJobW tells about the job.
+  std::u16string printer_name, machine, user, document, datatype;
+  SYSTEMTIME submitted{};
 };
 
 std::mutex table_lock;
@@ -102,6 +106,37 @@ std::u16string port_of(HANDLE printer) {
   return info->pPortName ? std::u16string(win32::wview(info->pPortName)) : std::u16string();
 }
 
+std::u16string name_from(BOOL (*call)(LPWSTR, LPDWORD)) {
+  WCHAR name[260] = {};
+  DWORD size = 260;
+  return call(name, &size) ? std::u16string(name) : std::u16string();
+}
+
+void describe_job(HANDLE printer, DOC_INFO_1W const* info, Job& job) {
+  DWORD needed = 0;
+  GetPrinterW(printer, 2, nullptr, 0, &needed);
+  if (needed) {
+    std::unique_ptr<BYTE[]> buffer(new BYTE[needed]);
+    if (GetPrinterW(printer, 2, buffer.get(), needed, &needed)) {
+      auto const* p = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.get());
+      if (p->pPrinterName) job.printer_name = win32::wview(p->pPrinterName);
+    }
+  }
+  job.machine = name_from(GetComputerNameW);
+  job.user = name_from(GetUserNameW);
+  if (info->pDocName) job.document = win32::wview(info->pDocName);
+  job.datatype = info->pDatatype ? std::u16string(win32::wview(info->pDatatype)) : std::u16string(u"RAW");
+  GetSystemTime(&job.submitted);
+}
+
+// The open job with this id, whatever handle started it.
+std::shared_ptr<Job> job_by_id(DWORD id) {
+  std::lock_guard<std::mutex> guard(table_lock);
+  for (auto const& [handle, job] : jobs)
+    if (job->id == id) return job;
+  return nullptr;
+}
+
 void close_file(Job& job) {
   if (job.file != INVALID_HANDLE_VALUE) CloseHandle(job.file);
   job.file = INVALID_HANDLE_VALUE;
@@ -142,6 +177,7 @@ DWORD StartDocPrinterW(HANDLE printer, DWORD level, LPBYTE doc_info) {
   auto const* info = reinterpret_cast<DOC_INFO_1W const*>(doc_info);
   auto job = std::make_shared<Job>();
   if (info->pOutputFile && *info->pOutputFile) job->output = win32::wview(info->pOutputFile);
+  describe_job(printer, info, *job);
   std::error_code ec;
   std::filesystem::create_directories(win32::native_path(spool_folder()), ec);
   // A spool file left by another process under the same id makes us take the next one.
@@ -240,3 +276,29 @@ SpoolWriteFailure::~SpoolWriteFailure() { writes_until_failure = 0; }
 long SpoolWriteFailure::refused() const { return refused_writes; }
 
 }  // namespace win32
+
+extern "C" BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed) {
+  if (level != 1) return fail(ERROR_INVALID_LEVEL);
+  DWORD probe = 0;
+  if (!GetPrinterW(printer, 2, nullptr, 0, &probe) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return FALSE;
+  auto job = job_by_id(jobId);
+  if (!job) return fail(ERROR_INVALID_PARAMETER);
+  std::u16string const texts[] = {job->printer_name, job->machine, job->user, job->document, job->datatype};
+  DWORD total = sizeof(JOB_INFO_1W);
+  for (auto const& t : texts) total += DWORD((t.size() + 1) * sizeof(WCHAR));
+  if (needed) *needed = total;
+  if (!buffer || size < total) return fail(ERROR_INSUFFICIENT_BUFFER);
+  JOB_INFO_1W info{};
+  info.JobId = job->id;
+  info.Submitted = job->submitted;
+  auto* strings = reinterpret_cast<WCHAR*>(buffer + sizeof(JOB_INFO_1W));
+  LPWSTR* fields[] = {&info.pPrinterName, &info.pMachineName, &info.pUserName, &info.pDocument, &info.pDatatype};
+  for (std::size_t i = 0; i < std::size(texts); ++i) {
+    *fields[i] = strings;
+    std::copy(texts[i].begin(), texts[i].end(), strings);
+    strings += texts[i].size();
+    *strings++ = 0;
+  }
+  std::memcpy(buffer, &info, sizeof info);
+  return TRUE;
+}

@@ -10,6 +10,7 @@
 #include <type_traits>
 #include <qcustomplot.h>
 
+#include "chart_frame_pages.h"
 #include "quirlo/presentation/qt/chart_style.h"
 #include "quirlo/presentation/qt/drag_cursor.h"
 #include "quirlo/presentation/qt/note_list_box.h"
@@ -455,7 +456,8 @@ void TChartFrame::StyleSeries(int series, const TSeriesCfg& s) {
     const QColor markerColor = CfgColor(s.MarkerColor, base);
     QPen outline(s.MarkerOutlineVisible ? QPen(Qt::black) : QPen(Qt::NoPen));
     if (s.MarkerOutlineDotted && s.MarkerOutlineVisible) outline.setStyle(Qt::DotLine);
-    g->setScatterStyle(QCPScatterStyle(shape, outline, QBrush(markerColor), 7));
+    const QBrush fill(markerColor, BrushStyleOf(s.MarkerFillStyle));  // clear when hollow
+    g->setScatterStyle(QCPScatterStyle(shape, outline, fill, 7));
   }
 }
 
@@ -654,6 +656,7 @@ void TChartFrame::Repaint() {
 }
 
 void TChartFrame::BeforeReplot() {
+  if (pages_) pages_->FitBottomAxis();  // a print preview shows all points or one page
   FitValueAxes();
   UpdateValueMarks();
 }

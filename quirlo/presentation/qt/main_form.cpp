@@ -21,6 +21,7 @@
 #include "quirlo/presentation/clock_format.h"
 #include "quirlo/presentation/main_menu_table.h"
 #include "quirlo/presentation/qt/channel_form.h"
+#include "quirlo/presentation/qt/chart_edit.h"
 #include "quirlo/presentation/qt/chart_frame.h"
 #include "quirlo/presentation/qt/digital_frame.h"
 #include "quirlo/presentation/qt/splash_form.h"
@@ -169,6 +170,8 @@ void TMainForm::BuildClient() {
   panel_->SetLocked(true);
   panel_->setMinimumHeight(kMainDigitalFrameMinHeight);
   client_->installEventFilter(this);
+  // "Editor" and the chart's "Chart Editor..." open the chart editor on the main chart.
+  SetCommandHook("EditBtnClick", [this] { TChartEdit::EditChart(*chart_, ui_, this); });
 }
 
 void TMainForm::BuildMenus() {

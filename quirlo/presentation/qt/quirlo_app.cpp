@@ -12,9 +12,11 @@
 #include "quirlo/presentation/qt/channel_setup_form.h"
 #include "quirlo/presentation/qt/display_buffer_form.h"
 #include "quirlo/presentation/qt/display_form.h"
+#include "quirlo/presentation/qt/exporter.h"
 #include "quirlo/presentation/qt/input_dialog_set.h"
 #include "quirlo/presentation/qt/main_form.h"
 #include "quirlo/presentation/qt/math_forms.h"
+#include "quirlo/presentation/qt/print_preview.h"
 #include "quirlo/presentation/qt/serial_forms.h"
 #include "quirlo/presentation/qt/setup_form.h"
 #include "quirlo/presentation/qt/recorder_forms.h"
@@ -23,6 +25,7 @@
 #include "quirlo/presentation/reset_value.h"
 #include "quirlo/presentation/settings_dialogs.h"
 #include "quirlo/recording/settings_owners.h"
+#include "quirlo/acquisition/number_text.h"
 #include "quirlo/platform/locale_numbers.h"
 
 namespace quirlo::presentation {
@@ -141,11 +144,13 @@ void TQuirloApp::Start() {
   // the table and expressions just loaded.
   mainForm_->showMaximized();
   mainForm_->repaint();
+  // Among the dialogs, the print preview switches the display ticks on: from there on the
+  // displays follow the channel values, with or without a box. The master timer is the
+  // last to start.
   BuildDialogs();
+  // The user's settings of a run that ended during a replay come back before the
+  // master timer starts.
   MakeSettingsManager();
-  // From here on the displays follow the channel values, with or without a box; the
-  // master timer is the last to start.
-  hub_->Logic().SetRunning(true);
   core_.StartMasterTimer();
   recorder_->StartCommandLineRecording();
 }
@@ -235,6 +240,7 @@ void TQuirloApp::BuildDialogs() {
         if (mathForm_) mathForm_->CloseFor(channel);
       });
   BuildSetupDiagram();
+  BuildChartOutput();
   // The readouts' clicks: the channel set-up with that channel, the Reset Value dialog.
   TLiveChannelServices::Hooks& services = services_.GetHooks();
   services.showChannel = [this](int channel) {
@@ -373,6 +379,38 @@ void TQuirloApp::MakeSettingsManager() {
   replaySettings_->RecoverAtStartup();
 }
 
+void TQuirloApp::BuildChartOutput() {
+  TMainForm* main = mainForm_.get();
+  const auto dataFolder = [this] { return core_.Saver().EnsureFolder(acquisition::kDataFolder); };
+  // Names and units are the hub's; the tags that mark exported lines are the main chart's.
+  TExporter::Hooks exportHooks;
+  exportHooks.channelName = [this](int i) { return hub_ ? hub_->Logic().ChannelName(i) : ""; };
+  exportHooks.channelUnits = [this](int i) { return hub_ ? hub_->Logic().ChannelUnits(i) : ""; };
+  exportHooks.eventTagAt = [this](double x) {
+    return mainForm_ ? mainForm_->Chart()->TagTextAt(x) : std::string("0");
+  };
+  exportHooks.delimiter = [this] { return core_.State().Delimiter.Get(); };
+  exportHooks.decimalSeparator = [] { return acquisition::ScreenDecimalSeparator(); };
+  exportHooks.dataFolder = dataFolder;
+  exporter_ = std::make_unique<TExporter>(ui_, std::move(exportHooks), main);
+  main->SetCommandHook("ExportChartData", [this] {
+    if (exporter_) exporter_->ExportChart(mainForm_->Chart());
+  });
+  // The preview is made once, hidden; making it starts the display ticks. Its page count
+  // follows the master timer once a second.
+  preview_ = std::make_unique<TPPreview>(
+      ui_,
+      TPPreview::Hooks{[this](bool on) {
+                         if (hub_) hub_->Logic().SetRunning(on);
+                       },
+                       dataFolder},
+      main);
+  preview_->AttachTimer(core_.TimerHooks(), dispatcher_);
+  main->SetCommandHook("FilePrint", [this] {
+    if (preview_) preview_->ShowPreview(mainForm_->Chart());
+  });
+}
+
 void TQuirloApp::Shutdown() {
   if (shutDown_) return;
   shutDown_ = true;
@@ -397,6 +435,9 @@ void TQuirloApp::Shutdown() {
   core_.Mcb().SetBadPacketListener({});
   link_->SetNameListener({});
   setupDiagram_.reset();
+  // The preview gives the main chart its axis back before it goes.
+  preview_.reset();
+  exporter_.reset();
   serialForms_.reset();
   setupForm_.reset();
   mathForm_.reset();

@@ -51,7 +51,8 @@ uint8_t TypeMask(uint8_t type) {
 
 bool KnownType(uint8_t type) { return TypeMask(type) != 0; }
 
-// Copies the fields of `type` (and those of every type) from one series block to another.
+}  // namespace
+
 void CopySeriesFields(TSeriesCfg& to, const TSeriesCfg& from, uint8_t type) {
   const uint8_t mask = TypeMask(type);
   auto* dst = reinterpret_cast<unsigned char*>(&to);
@@ -60,6 +61,8 @@ void CopySeriesFields(TSeriesCfg& to, const TSeriesCfg& from, uint8_t type) {
     if (f.types & mask) std::memcpy(dst + f.offset, src + f.offset, f.width);
   }
 }
+
+namespace {
 
 std::string WithoutLineBreak(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

@@ -46,7 +46,12 @@ LCID GetUserDefaultLCID();
 LANGID GetUserDefaultLangID();
 LCID GetSystemDefaultLCID();
 LANGID GetSystemDefaultLangID();
+// The calling thread's locale: the user locale until SetThreadLocale gives the thread its own.
 LCID GetThreadLocale();
+// Sets the calling thread's locale (resource lookups follow it); LOCALE_USER_DEFAULT or
+// LOCALE_SYSTEM_DEFAULT returns the thread to the user locale. FALSE with
+// ERROR_INVALID_PARAMETER for a locale the layer does not know. Other threads are unaffected.
+BOOL SetThreadLocale(LCID locale);
 // The answer as text (or, with LOCALE_RETURN_NUMBER, as a DWORD in the buffer): the number of
 // units written with the NUL; with size 0 the size needed. 0 with ERROR_INSUFFICIENT_BUFFER,
 // ERROR_INVALID_PARAMETER (unknown locale) or ERROR_INVALID_FLAGS (unknown type).

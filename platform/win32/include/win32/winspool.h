@@ -25,6 +25,7 @@
 
 #include "win32/base.h"
 #include "win32/error.h"
+#include "win32/sysinfo.h"
 
 // The public job-settings record. The layer only passes it through (as bytes: dmSize plus
 // dmDriverExtra long, both read from their offsets 68 and 70); its layout belongs to the
@@ -193,6 +194,38 @@ BOOL WritePrinter(HANDLE printer, LPVOID data, DWORD count, LPDWORD written);
 BOOL EndDocPrinter(HANDLE printer);
 // Ends the job without delivering it and removes its spool file.
 BOOL AbortPrinter(HANDLE printer);
+}
+
+// A job as GetJobW describes it (level 1). Jobs are known while they are open, in the process
+// that started them.
+struct JOB_INFO_1W {
+  DWORD JobId;
+  LPWSTR pPrinterName;
+  LPWSTR pMachineName;  // the computer name
+  LPWSTR pUserName;     // the account that started the job
+  LPWSTR pDocument;     // DOC_INFO_1W pDocName
+  LPWSTR pDatatype;
+  LPWSTR pStatus;
+  DWORD Status;
+  DWORD Priority;
+  DWORD Position;
+  DWORD TotalPages;
+  DWORD PagesPrinted;
+  SYSTEMTIME Submitted;  // UTC
+};
+
+extern "C" {
+// Level 1 of an open job of the printer (any handle of it); FALSE with ERROR_INVALID_PARAMETER
+// for a job that is not open, ERROR_INVALID_LEVEL for other levels, and the size contract of
+// the other structure calls.
+BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed);
+
+// The spooler's identity switch around work done on its behalf. The machine has one user, so
+// both do nothing: RevertToPrinterSelf returns a token (never null) that
+// ImpersonatePrinterClient accepts. Modules reach them through LoadLibraryW("spoolss.dll"),
+// which gives this layer.
+HANDLE RevertToPrinterSelf();
+BOOL ImpersonatePrinterClient(HANDLE token);
 }
 
 namespace win32 {

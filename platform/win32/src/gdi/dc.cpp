@@ -4,6 +4,7 @@
 #include "win32/text.h"
 #include "win32/winspool.h"
 
+#include <cstring>
 #include <map>
 #include <utility>
 
@@ -56,6 +57,27 @@ std::u16string driver_path(HANDLE printer) {
   if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return {};
   auto const* info = reinterpret_cast<DRIVER_INFO_2W const*>(buffer.data());
   return info->pDriverPath ? std::u16string(wview(info->pDriverPath)) : std::u16string();
+}
+
+// Create-before or reset-before: the configuration module may answer with the record the
+// device is to use. A copy of it (dmSize + dmDriverExtra bytes), or empty for none.
+std::vector<BYTE> ask_for_record(Dc& dc, int event, LPCWSTR device, const DEVMODEW* init) {
+  PDEVMODEW answer = nullptr;
+  if (event == DOCUMENTEVENT_CREATEDCPRE) {
+    std::u16string name = device ? std::u16string(wview(device)) : std::u16string();
+    DOCEVENT_CREATEDCPRE create{nullptr, name.data(), const_cast<PDEVMODEW>(init), FALSE};
+    if (dc.events) dc.events->send(dc.printer, nullptr, event, sizeof create, &create, sizeof answer, &answer);
+  } else {
+    auto caller = const_cast<PDEVMODEW>(init);
+    dc.event(event, sizeof caller, &caller, sizeof answer, &answer);
+  }
+  if (!answer) return {};
+  // The record's size fields sit at bytes 68 and 70.
+  auto const* bytes = reinterpret_cast<BYTE const*>(answer);
+  WORD size = 0, extra = 0;
+  std::memcpy(&size, bytes + 68, 2);
+  std::memcpy(&extra, bytes + 70, 2);
+  return std::vector<BYTE>(bytes, bytes + size + extra);
 }
 
 int fail(DWORD error, int result = SP_ERROR) {
@@ -138,6 +160,11 @@ HDC CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* init) {
   if (!driver) return close(GetLastError() ? GetLastError() : ERROR_MOD_NOT_FOUND);
   std::vector<BYTE> const defaults = init ? std::vector<BYTE>{} : default_devmode(dc->printer);
   BYTE const* devmode = init ? reinterpret_cast<BYTE const*>(init) : defaults.empty() ? nullptr : defaults.data();
+  // The configuration module hears of the context first; the record it answers with is the
+  // one the device is created with.
+  dc->events = DocEvents::open(dc->printer);
+  std::vector<BYTE> const chosen = ask_for_record(*dc, DOCUMENTEVENT_CREATEDCPRE, device, init);
+  if (!chosen.empty()) devmode = chosen.data();
   SetLastError(0);
   dc->pdev = enable_pdev(driver, devmode, dc->printer_name, dc->printer);
   if (!dc->pdev) {
@@ -154,7 +181,10 @@ HDC CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* init) {
   dc->state.brush = stock_object(WHITE_BRUSH);
   dc->state.font = stock_object(DEVICE_DEFAULT_FONT);
   for (HGDIOBJ o : {dc->state.pen, dc->state.brush, dc->state.font}) select_object(o, 1);
-  return add_dc(dc);
+  HDC const handle = add_dc(dc);
+  auto used = reinterpret_cast<PDEVMODEW>(const_cast<BYTE*>(dc->pdev->devmode.empty() ? nullptr : dc->pdev->devmode.data()));
+  dc->event(DOCUMENTEVENT_CREATEDCPOST, sizeof used, &used);
+  return handle;
 }
 
 BOOL DeleteDC(HDC handle) {
@@ -164,7 +194,12 @@ BOOL DeleteDC(HDC handle) {
     return FALSE;
   }
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
-  if (dc->in_doc) finish_doc(*dc, ED_ABORTDOC, false);
+  if (dc->in_doc) {
+    dc->event(DOCUMENTEVENT_ABORTDOC);
+    finish_doc(*dc, ED_ABORTDOC, false);
+  }
+  dc->event(DOCUMENTEVENT_DELETEDC);
+  dc->events.reset();
   dc->journal.clear();
   disable_pdev(*dc->pdev);
   release_driver(dc->pdev->driver);
@@ -184,10 +219,12 @@ HDC ResetDCW(HDC handle, const DEVMODEW* init) {
     SetLastError(ERROR_INVALID_PARAMETER);  // only between pages
     return nullptr;
   }
+  std::vector<BYTE> const chosen = ask_for_record(*dc, DOCUMENTEVENT_RESETDCPRE, nullptr, init);
+  BYTE const* devmode = chosen.empty() ? reinterpret_cast<BYTE const*>(init) : chosen.data();
   // The new device counts as another device of the same driver while both exist.
   auto again = acquire_driver(dc->pdev->driver->path);
   if (!again) return nullptr;
-  auto fresh = enable_pdev(again, reinterpret_cast<BYTE const*>(init), dc->printer_name, dc->printer);
+  auto fresh = enable_pdev(again, devmode, dc->printer_name, dc->printer);
   if (!fresh) {
     release_driver(again);
     return nullptr;
@@ -213,6 +250,8 @@ HDC ResetDCW(HDC handle, const DEVMODEW* init) {
     trace("DrvStartDoc(job %u) = %d", dc->job, started);
     dc->check_spooler();
   }
+  auto used = reinterpret_cast<PDEVMODEW>(dc->pdev->devmode.empty() ? nullptr : dc->pdev->devmode.data());
+  dc->event(DOCUMENTEVENT_RESETDCPOST, sizeof used, &used);
   return handle;
 }
 
@@ -266,6 +305,9 @@ int StartDocW(HDC handle, const DOCINFOW* info) {
   if (!dc) return fail(ERROR_INVALID_HANDLE);
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   if (dc->in_doc) return fail(ERROR_INVALID_PARAMETER);
+  if (dc->event(DOCUMENTEVENT_STARTDOC, info ? sizeof *info : 0, const_cast<DOCINFOW*>(info)) ==
+      DOCUMENTEVENT_FAILURE)
+    return fail(ERROR_PRINT_CANCELLED);
   dc->doc_name = info && info->lpszDocName ? std::u16string(wview(info->lpszDocName)) : std::u16string();
   std::u16string output = info && info->lpszOutput ? std::u16string(wview(info->lpszOutput)) : std::u16string();
   DOC_INFO_1W doc{dc->doc_name.data(), output.empty() ? nullptr : output.data(), nullptr};
@@ -285,6 +327,10 @@ int StartDocW(HDC handle, const DOCINFOW* info) {
     dc->in_doc = false;
     return SP_ERROR;
   }
+  if (dc->event(DOCUMENTEVENT_STARTDOCPOST, sizeof job, const_cast<DWORD*>(&job)) == DOCUMENTEVENT_FAILURE) {
+    AbortDoc(handle);
+    return fail(ERROR_PRINT_CANCELLED);
+  }
   return static_cast<int>(job);
 }
 
@@ -295,6 +341,11 @@ int StartPage(HDC handle) {
   if (!dc->in_doc || dc->in_page) return fail(ERROR_INVALID_PARAMETER);
   if (dc->failed) return fail(ERROR_PRINT_CANCELLED);
   if (dc->pdev->device.cancelled) return fail(ERROR_PRINT_CANCELLED, SP_APPABORT);
+  // A configuration module that refuses the page (no output file chosen) ends the document.
+  if (dc->event(DOCUMENTEVENT_STARTPAGE) == DOCUMENTEVENT_FAILURE) {
+    AbortDoc(handle);
+    return fail(ERROR_PRINT_CANCELLED, SP_APPABORT);
+  }
   auto start = dc->pdev->fn<PFN_DrvStartPage>(INDEX_DrvStartPage);
   BOOL const ok = start ? start(dc->so()) : TRUE;
   trace("DrvStartPage = %d", ok);
@@ -310,6 +361,7 @@ int EndPage(HDC handle) {
   if (!dc) return fail(ERROR_INVALID_HANDLE);
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   if (!dc->in_page) return fail(ERROR_INVALID_PARAMETER);
+  dc->event(DOCUMENTEVENT_ENDPAGE);
   dc->in_page = false;
   std::vector<Op> journal = std::move(dc->journal);
   dc->journal.clear();
@@ -361,6 +413,7 @@ int EndDoc(HDC handle) {
   if (!dc->in_doc) return fail(ERROR_INVALID_PARAMETER);
   if (dc->in_page) EndPage(handle);
   if (!dc->in_doc) return fail(ERROR_PRINT_CANCELLED);  // cancelled by the page's end
+  dc->event(DOCUMENTEVENT_ENDDOC);
   bool const failed = dc->failed;
   bool const ok = finish_doc(*dc, failed ? ED_ABORTDOC : 0, !failed);
   if (!ok || failed) return fail(ERROR_PRINT_CANCELLED);
@@ -372,6 +425,7 @@ int AbortDoc(HDC handle) {
   if (!dc) return fail(ERROR_INVALID_HANDLE);
   std::lock_guard<std::recursive_mutex> guard(dc->lock);
   if (!dc->in_doc) return fail(ERROR_INVALID_PARAMETER);
+  dc->event(DOCUMENTEVENT_ABORTDOC);
   dc->pdev->device.cancelled = true;
   finish_doc(*dc, ED_ABORTDOC, false);
   return 1;

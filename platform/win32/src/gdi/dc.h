@@ -6,6 +6,7 @@
 // Every public call takes the context's lock, so the calls on one device are serialised.
 #pragma once
 
+#include "doc_events.h"
 #include "engine.h"
 #include "objects_gdi.h"
 
@@ -78,6 +79,12 @@ struct Dc {
   DWORD job = 0;
   std::u16string doc_name;
   std::vector<Op> journal;
+  std::unique_ptr<DocEvents> events;  // the printer's configuration module, when it has one
+
+  // Sends a document event of this context (DOCUMENTEVENT_SUCCESS without a module).
+  int event(int code, ULONG in_size = 0, void* in = nullptr, ULONG out_size = 0, void* out = nullptr) {
+    return events ? events->send(printer, handle, code, in_size, in, out_size, out) : DOCUMENTEVENT_SUCCESS;
+  }
 
   SURFOBJ* so() const { return &pdev->surface->so; }
   bool banded() const { return pdev->surface->banding; }

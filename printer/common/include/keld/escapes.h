@@ -18,6 +18,9 @@
 
 #include <bit>
 #include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace keld {
 
@@ -123,5 +126,74 @@ static_assert(offsetof(FormRecord, abPageBits) == 12);
 
 static_assert(sizeof(FontSubstRecord) == 68);
 static_assert(offsetof(FontSubstRecord, lDeviceFont) == 64);
+
+// ---- Job strings ---------------------------------------------------------------------------
+//
+// The rendering module writes the job strings into quoted PJL lines, so the sender filters
+// them first: no control character and no double quote may reach the line.
+
+// Escape 11000: szJobName, at most kJobNameChars characters, control characters and '"'
+// become blanks, in the ANSI code page.
+inline constexpr int kJobNameChars = 16;
+std::string FilterJobName(std::u16string_view jobName);
+
+// Escapes 11024 and 11025 (document and user name of the job): control characters and '"'
+// become blanks, in the ANSI code page, at most kJobTextBytes bytes.
+inline constexpr int kJobTextBytes = 80;
+std::string FilterJobText(std::u16string_view text);
+
+// Escapes 11027 to 11031 (the job log strings): cut to `maxChars` characters (63, the time
+// and the port 31), control characters other than tab and '"' become blanks, one trailing
+// backslash is dropped, backslashes are doubled; in the ANSI code page on models with
+// capability Japan, else UTF-8; at most kLogTextBytes bytes, never ending inside a character
+// or between the two halves of a doubled backslash.
+inline constexpr int kLogTextChars = 63;
+inline constexpr int kLogShortTextChars = 31;
+inline constexpr int kLogTextBytes = 64;
+std::string FilterLogText(std::u16string_view text, int maxChars, bool ansi);
+
+// ---- The job information payloads -------------------------------------------------------
+
+// One escape to send: its number, the input size it is sent with and its bytes. The size
+// differs from the bytes where the escape carries its value as the size (11026, 11100).
+struct EscapeCall {
+  int escape = 0;
+  int inputSize = 0;
+  std::vector<BYTE> data;
+};
+
+// A local time of day and date.
+struct JobTime {
+  int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// What the sender gathered about the job for the escapes that follow 10200 and 11023.
+struct JobInfo {
+  bool jobRead = false;          // the spooler's job could be read
+  std::u16string document;       // JOB_INFO_1 pDocument
+  std::u16string jobUser;        // JOB_INFO_1 pUserName (else the logged-on user)
+  std::u16string machine;        // JOB_INFO_1 pMachineName (else the computer name)
+  std::u16string port;           // the printer's port
+  JobTime submitted;             // local time
+  bool ansiLog = false;          // capability Japan: log strings in the ANSI code page
+  std::vector<BYTE> colorAdjust1;  // "CAUCPNT.DAT" when it is sent (empty: not sent)
+  std::vector<BYTE> colorAdjust2;  // "CAUCPNV.DAT"
+  std::vector<FormRecord> forms;   // overlay forms, at most kMaxFormRecords are sent
+  std::u16string jobName;          // szJobName of the record
+};
+
+// The escapes of the first page after 10200 and 11023, in order: 11024, 11025, 11026 (size
+// 0), 11020 and 11021 (empty: no accounting), 11027 to 11031, 11011 and 11012 (when given),
+// 11010 per form, 11000.
+std::vector<EscapeCall> BuildJobEscapes(JobInfo const& job);
+
+// Escape 10200.
+EscapeCall OsVersionEscape(OsVersionRecord const& version);
+// Escape 10100 with at most kMaxFontSubstRecords records.
+EscapeCall FontSubstitutionEscape(std::vector<FontSubstRecord> const& table);
+// Escape 11001: the output file name, UTF-16 without terminator.
+EscapeCall OutputFileEscape(std::u16string_view file);
+// Escape 11100: the inch-units flag as the input size, no data.
+EscapeCall InchUnitsEscape(bool inch);
 
 }  // namespace keld

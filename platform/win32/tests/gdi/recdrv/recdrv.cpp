@@ -12,6 +12,8 @@
 //   "Caps"             DEVINFO graphics capabilities (default 0)
 //   "Device"           1: a device surface (everything must be hooked; nothing is drawn)
 //   "Quiet"            1: pages are neither assembled nor printed (for timing the engine)
+// Escapes are recorded with their input bytes in hex ("DrvEscape n in=s out=o data=..."); an
+// escape asking for a 4-byte answer (a job-number query) gets the job number of DrvStartDoc.
 // With $W32_RECDRV_NO_BAND_CALLS=1 when it is loaded, it leaves DrvStartBanding and DrvNextBand
 // out of its function table (a broken banding driver).
 #include "win32/winddi.h"
@@ -41,6 +43,7 @@ struct Pdev {
   POINTL band{0, 0};
   std::vector<BYTE> page;  // RGB rows of the page being printed
   int pages = 0;
+  DWORD job = 0;
 };
 
 void log(char const* format, ...) __attribute__((format(printf, 1, 2)));
@@ -226,6 +229,7 @@ BOOL DrvStartDoc(SURFOBJ* so, LPWSTR name, DWORD job) {
   for (int i = 0; name && name[i] && i < 64; ++i) doc += static_cast<char>(name[i] < 128 ? name[i] : '?');
   log("DrvStartDoc %s %u", doc.c_str(), job);
   if (!p) return FALSE;
+  p->job = job;
   std::string const line = "DOC " + doc + "\n";
   return write(p, line.data(), line.size());
 }
@@ -396,9 +400,22 @@ BOOL DrvTextOut(SURFOBJ* so, STROBJ* str, FONTOBJ* font, CLIPOBJ* clip, RECTL* e
 }
 
 ULONG DrvEscape(SURFOBJ* so, ULONG escape, ULONG in_size, PVOID in, ULONG out_size, PVOID out) {
-  log("DrvEscape %u in=%u out=%u", escape, in_size, out_size);
+  std::string hex;
+  for (ULONG i = 0; in && i < in_size; ++i) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02X", static_cast<BYTE*>(in)[i]);
+    hex += digits;
+  }
+  if (hex.empty())
+    log("DrvEscape %u in=%u out=%u", escape, in_size, out_size);
+  else
+    log("DrvEscape %u in=%u out=%u data=%s", escape, in_size, out_size, hex.c_str());
   Pdev* p = pdev_of(so);
   if (!p) return 0;
+  if (out && out_size == 4 && !in_size) {
+    std::memcpy(out, &p->job, 4);
+    return 1;
+  }
   if (escape == 8) return in && in_size >= 4 && (*static_cast<DWORD*>(in) == 8 || *static_cast<DWORD*>(in) == 19);
   if (escape == 19 && in && in_size >= 2) {
     WORD count = 0;

@@ -33,6 +33,10 @@ inline constexpr int kHeldSampleLimit = 100000;
 inline constexpr uint8_t kMarkerRectangle = 0;
 inline constexpr uint8_t kMarkerNone = 9;
 
+// Copies the fields that a series of `type` uses (and those of every type) from one series
+// block to another; the fields of other types keep their bytes.
+void CopySeriesFields(TSeriesCfg& to, const TSeriesCfg& from, uint8_t type);
+
 // Tag colours as 0x00BBGGRR: tag n is drawn in entry n % 10.
 int32_t TagColor(int number);
 // The tag list's item for tag `number` (1-based): "  3 Valve opened " / " 12 text ".
@@ -132,6 +136,7 @@ class TChartLogic {
   void SetScrollMinutes(double minutes);
   double WindowMinutes() const;
   void SetShowAll(bool on) { cfg_.ShowAll = on ? 1 : 0; }
+  bool ShowAll() const { return cfg_.ShowAll != 0; }
   void Clear();
   void AddEventTag(const std::string& text, double x);
   std::string TagTextAt(double x) const;
@@ -167,6 +172,13 @@ class TChartLogic {
   int Collected() const { return collected_; }
   // The look after an outside change (the chart editor): the layout is worked out again.
   void LookChanged();
+  // The look the chart shows, and a new one put in its place as it stands (the chart editor
+  // has checked it): series types, axis limits and all.
+  const GRAPH_CFG& Look() const { return look_; }
+  void SetLook(const GRAPH_CFG& look) {
+    look_ = look;
+    LookChanged();
+  }
 
  private:
   void Scroll();

@@ -23,7 +23,9 @@
 
 #include "quirlo/acquisition/acquisition_state.h"
 #include "quirlo/presentation/chart_drag.h"
+#include "quirlo/presentation/chart_export.h"
 #include "quirlo/presentation/chart_rules.h"
+#include "quirlo/presentation/print_pages.h"
 
 class QCustomPlot;
 class QCPAbstractPlottable;
@@ -42,11 +44,15 @@ class QCPItemText;
 class QCPTextElement;
 class QMenu;
 class QAction;
+class QPainter;
+class QRectF;
 
 namespace quirlo::presentation {
 
 class TMyTntListBox;
+struct TChartNow;
 class TTimeTicker;
+class TChartPages;
 
 class TChartFrame : public QFrame, private TChartPlot {
   Q_OBJECT
@@ -87,6 +93,10 @@ class TChartFrame : public QFrame, private TChartPlot {
   void SetLocked(bool locked);
   bool Locked() const { return locked_; }
   bool TakeChanged();
+  // For the chart editor (chart_frame_edit.cpp): each trace's values and the range each
+  // vertical axis shows now; the changed flag its use sets.
+  TChartNow EditNow() const;
+  void MarkChanged() { changed_ = true; }
 
   QCustomPlot* Plot() const { return plot_; }
   TMyTntListBox* Note() const { return note_; }
@@ -97,6 +107,19 @@ class TChartFrame : public QFrame, private TChartPlot {
   QCPAbstractPlottable* SeriesPlottable(int index) const;
   QCPItemText* ValueMark(int index) const { return marks_[std::size_t(index)]; }
   QCPItemText* TagLabel(int index) const { return tagLabels_[std::size_t(index)]; }
+
+  // Export and printing (chart_frame_pages.cpp).
+  // The shown series with their points, named by `name` and `units` (by series index), and
+  // the bottom axis's present limits.
+  TExportChart ExportData(const std::function<std::string(int)>& name,
+                          const std::function<std::string(int)>& units) const;
+  // BMP, JPEG and PDF at the chart's size, HTML as a page with the chart as inline SVG;
+  // through a temporary file renamed over `path`. Empty on success, otherwise the reason.
+  std::string SavePicture(TExportFormat format, const std::string& path);
+  // Draws the chart as it prints (the shown page, the footer) into `area` of `painter`.
+  void DrawInto(QPainter& painter, const QRectF& area);
+  // Print margins, points per page, the shown page and the footer.
+  TPagedChart& Pages();
 
  protected:
   void resizeEvent(QResizeEvent* e) override;
@@ -174,6 +197,7 @@ class TChartFrame : public QFrame, private TChartPlot {
   QPoint lastPos_;
   int dragSeries_ = -1;
   int dragIndex_ = -1;
+  std::unique_ptr<TChartPages> pages_;
   std::unique_ptr<TChartLogic> logic_;  // last: it draws through the members above
 };
 

@@ -5,18 +5,18 @@
 //   splash, acquisition core, reset value and channel assignment logic   (constructor)
 //   main window, Reset Channels dialog, display hub, recorder, core start-up   (Start)
 //   the main window on screen, input dialogs, math editor, channel set-up, serial
-//   dialogs and the setup diagram
+//   dialogs, the setup diagram, export and the print preview (which starts the display ticks)
 //   the complete settings manager over every owner ("temp.rcf" of a crashed replay back)
-//   the display ticks, then the master timer
+//   the master timer
 //
 // The channel assignment and the math editor are made before the display hub exists (the
 // computation's hooks must be set before the core starts), so they talk to a display link
 // that forwards to the hub once it is there and leads nowhere before and after it.
 //
 // Shut-down runs the other way: the user's settings come back from "temp.rcf" when a graph
-// or replay is still showing (so the owners save the user's own records), the dialogs, the hub (which saves the display rates), the
-// Reset Channels dialog, the main window (its tool bar layout), then the core (delimiter,
-// channel table, math expressions, port, timers).
+// or replay is still showing (so the owners save the user's own records), the dialogs, the
+// hub (which saves the display rates), the Reset Channels dialog, the main window (its tool
+// bar layout), then the core (delimiter, channel table, math expressions, port, timers).
 //
 // Threads: the Qt thread only. What the master timer's thread produces for the screen is
 // posted through the dispatcher, which must outlive the app.
@@ -44,6 +44,8 @@ class TChannelSetupForm;
 class TChannelSetupLogic;
 class TComputationResets;
 class TDisplayBufferForm;
+class TExporter;
+class TPPreview;
 class TInputDialogSet;
 class TMainForm;
 class TMathEditorLogic;
@@ -91,6 +93,9 @@ class TQuirloApp {
   // Complete settings files, and "temp.rcf" around graphs and replays.
   recording::TSettingsManager* Settings() const { return settings_.get(); }
   recording::TReplaySettingsGuard* ReplaySettings() const { return replaySettings_.get(); }
+  // "Export..." and "Print..." of the charts.
+  TExporter* Exporter() const { return exporter_.get(); }
+  TPPreview* Preview() const { return preview_.get(); }
 
  private:
   class TForwardingLink;
@@ -100,6 +105,7 @@ class TQuirloApp {
   void BuildDialogs();
   void BuildSetupDiagram();
   void MakeSettingsManager();
+  void BuildChartOutput();
 
   Dispatcher& dispatcher_;
   UiService& ui_;
@@ -123,6 +129,8 @@ class TQuirloApp {
   std::unique_ptr<TChannelSetupForm> setupForm_;
   std::unique_ptr<TSerialFormSet> serialForms_;
   std::unique_ptr<TSetupForm> setupDiagram_;
+  std::unique_ptr<TExporter> exporter_;
+  std::unique_ptr<TPPreview> preview_;
   // Made after the hub, before the core starts; it goes after the core has stopped its
   // timers, whose live-line hook holds the recorder.
   std::unique_ptr<recording::TRecorderStation> recorder_;
