@@ -154,6 +154,8 @@ void TQuirloApp::Start() {
   // displays follow the channel values, with or without a box. The master timer is the
   // last to start.
   BuildDialogs();
+  // The user's settings of a run that ended during a replay come back before the
+  // master timer starts.
   MakeSettingsManager();
   core_.StartMasterTimer();
   recorder_->StartCommandLineRecording();

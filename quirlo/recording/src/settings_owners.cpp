@@ -64,7 +64,13 @@ void WireCoreSettingsOwners(TSettingsManager& manager, QuirloCore& core,
   manager.SetOwner(TSettingsPart::Channels,
                    {[&](TSettingsFile& f) { f.Channels = core.Computation().TableToSave(); },
                     [&](const TSettingsFile& f) {
+                      // The demonstration shows its own names on the first channels and
+                      // keeps the user's aside: it takes the new table's instead.
+                      TCoiledTubingDemo& demo = core.Computation().Demo();
+                      const bool demoOn = demo.IsOn();
+                      if (demoOn) demo.SwitchOff(state.Table);
                       state.Table = f.Channels;
+                      if (demoOn) demo.SwitchOn(state.Table);
                       state.State.Restart();
                       return std::string();
                     },

@@ -111,6 +111,27 @@ TEST(qrec_SettingsOwners, EveryPartOfTheCoreAndRecorderComesBack) {
   EXPECT_EQ(rig.ui.CallCount(), 0u);
 }
 
+TEST(qrec_SettingsOwners, ARestoreDuringTheDemonstrationKeepsTheRestoredNames) {
+  CoreRig rig;
+  {
+    std::lock_guard lock(rig.core->State().AcquisitionLock);
+    SetFieldText(rig.core->State().Table[1].Name, "Restored");
+  }
+  ASSERT_TRUE(rig.manager->SaveAll("mine.cfg"));
+  {
+    std::lock_guard lock(rig.core->State().AcquisitionLock);
+    SetFieldText(rig.core->State().Table[1].Name, "Before");
+  }
+  rig.core->SetDemo(true);
+  const std::string demoName = rig.core->ChannelName(1);
+  ASSERT_NE(demoName, "Before");
+  EXPECT_TRUE(rig.manager->RestoreAll("mine.cfg").read);
+  EXPECT_EQ(rig.core->ChannelName(1), demoName);  // the demonstration goes on
+  EXPECT_EQ(acquisition::FieldText(rig.core->Computation().TableToSave()[1].Name), "Restored");
+  rig.core->SetDemo(false);
+  EXPECT_EQ(rig.core->ChannelName(1), "Restored");
+}
+
 TEST(qrec_SettingsOwners, AStoredRecordIsKeptAndWrittenBackOnlyWhenRestored) {
   TempDir home;
   TSaver saver(home.path());

@@ -5,18 +5,18 @@
 //   splash, acquisition core, reset value and channel assignment logic   (constructor)
 //   main window, Reset Channels dialog, display hub, recorder, core start-up   (Start)
 //   the main window on screen, input dialogs, math editor, channel set-up, serial
-//   dialogs and the setup diagram
+//   dialogs, the setup diagram, export and the print preview (which starts the display ticks)
 //   the complete settings manager over every owner ("temp.rcf" of a crashed replay back)
-//   the display ticks, then the master timer
+//   the master timer
 //
 // The channel assignment and the math editor are made before the display hub exists (the
 // computation's hooks must be set before the core starts), so they talk to a display link
 // that forwards to the hub once it is there and leads nowhere before and after it.
 //
 // Shut-down runs the other way: the user's settings come back from "temp.rcf" when a graph
-// or replay is still showing (so the owners save the user's own records), the dialogs, the hub (which saves the display rates), the
-// Reset Channels dialog, the main window (its tool bar layout), then the core (delimiter,
-// channel table, math expressions, port, timers).
+// or replay is still showing (so the owners save the user's own records), the dialogs, the
+// hub (which saves the display rates), the Reset Channels dialog, the main window (its tool
+// bar layout), then the core (delimiter, channel table, math expressions, port, timers).
 //
 // Threads: the Qt thread only. What the master timer's thread produces for the screen is
 // posted through the dispatcher, which must outlive the app.
