@@ -326,6 +326,52 @@ TEST_F(GL2HeaderTest, BackSideOrientation) {
   }
 }
 
+// Each poster sheet holds one tile and prints it in the orientation the tile lies in on the
+// page: upright (0, or 2 with wPortDirect) when the tile is taller than wide, across (3, or 1
+// with wLandDirect) otherwise. Only a custom grid without the portrait direction turns tiles.
+TEST_F(GL2HeaderTest, PosterOrientation) {
+  struct Case {
+    bool landscape;
+    DWORD enlarge;        // 0: 2 tiles, 1: 4, 2: 9, 3: custom grid of 2 x 3
+    bool portraitTiles;   // the custom grid's portrait direction
+    bool portDirect, landDirect;
+    int orient;
+  } const cases[] = {
+      {false, 1, false, false, false, 0}, {false, 2, false, true, false, 2},  {false, 0, true, false, true, 0},
+      {true, 1, false, false, false, 3},  {true, 0, true, false, true, 1},    {true, 2, false, true, false, 3},
+      {false, 3, true, false, false, 0},  {false, 3, true, true, false, 2},   {false, 3, false, false, false, 3},
+      {false, 3, false, true, false, 3},  {false, 3, false, false, true, 1},  {true, 3, true, false, false, 3},
+      {true, 3, false, false, false, 0},  {true, 3, false, false, true, 0},   {true, 3, false, true, false, 2},
+  };
+  for (Case const& c : cases) {
+    PDEV* p = Device([&](QVDEVMODE& dm) {
+      dm.dm.dmFields |= DM_ORIENTATION;
+      dm.dm.dmOrientation = c.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+      dm.priv.dwFinishingMode = 2;
+      dm.priv.dwEnlarge = c.enlarge;
+      dm.priv.dwCstmX = 2;
+      dm.priv.dwCstmY = 3;
+      dm.priv.dwPosterFlags = c.portraitTiles ? kPosterPortrait : 0;
+    });
+    ASSERT_NE(p, nullptr);
+    p->devmode.priv.wPortDirect = c.portDirect;
+    p->devmode.priv.wLandDirect = c.landDirect;
+    std::string const what = std::string(c.landscape ? "landscape" : "portrait") + " enlarge " +
+                             std::to_string(c.enlarge) + (c.portraitTiles ? " portrait tiles" : "") +
+                             (c.portDirect ? " port-direct" : "") + (c.landDirect ? " land-direct" : "");
+    p->pageCount = 1;
+    pcl::Stream const s = Capture(p, bGL2OutputMultiHeader);
+    auto const orientation = s.Find("&l", 'O');
+    ASSERT_EQ(orientation.size(), 1u) << what;
+    EXPECT_EQ(orientation[0]->Int(), c.orient) << what;
+    // The tile printed in that orientation lies along the sheet.
+    LONG cols = p->posterColumns, rows = p->posterRows;
+    if (p->landscapeSwap) std::swap(cols, rows);
+    ASSERT_GT(cols * rows, 1) << what;
+    EXPECT_EQ(p->printHeight / rows > p->printWidth / cols, c.orient % 2 == 0) << what;
+  }
+}
+
 TEST_F(GL2HeaderTest, JobEnd) {
   PDEV* p = Device();
   ASSERT_NE(p, nullptr);
