@@ -326,6 +326,24 @@ TEST_F(GL2HeaderTest, BackSideOrientation) {
   }
 }
 
+// A job that starts on a back side has no front orientation in force: it writes its own and
+// keeps the print direction at 0.
+TEST_F(GL2HeaderTest, JobStartingOnABackSideWritesItsOrientation) {
+  PDEV* p = Device([](QVDEVMODE& dm) { dm.dm.dmFields |= DM_DUPLEX; });
+  ASSERT_NE(p, nullptr);
+  p->landscapeSwap = TRUE;
+  p->devmode.dm.dmDuplex = 2;
+  p->devmode.priv.wReserved298 = 1;
+  p->devmode.priv.wLandDirect = 0;
+  p->pageCount = 1;
+  ASSERT_TRUE(BackSide(p));
+  pcl::Stream const s = Capture(p, bGL2OutputHeader);
+  ASSERT_EQ(s.Find("&l", 'O').size(), 1u);
+  EXPECT_EQ(s.First("&l", 'O')->Int(), GetPageOrient(p));
+  EXPECT_EQ(s.First("&a", 'P')->Int(), 0);
+  EXPECT_EQ(s.First("&a", 'G')->Int(), 2);  // the first page goes to the back
+}
+
 // Each poster sheet holds one tile and prints it in the orientation the tile lies in on the
 // page: upright (0, or 2 with wPortDirect) when the tile is taller than wide, across (3, or 1
 // with wLandDirect) otherwise. Only a custom grid without the portrait direction turns tiles.
