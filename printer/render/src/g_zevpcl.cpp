@@ -389,9 +389,9 @@ struct BackTurn {
 // A back side whose front was printed rotated (`front`, the orientation in force, not 0) gets
 // no orientation command; the print direction turns the front's orientation into the page's
 // own (`orient`): the front's rotation taken back plus the page's orientation, so that the
-// page is turned once, never twice. A turned page moves right by 50/300 inch (55/300 for a
-// landscape page at 90 degrees) and down by 5/300 inch, where the turned page's printable
-// area lies on the sheet.
+// page is turned once, never twice. A turned page's origin moves right by 50/300 inch (55/300
+// for a landscape page at 90 degrees) and down by 5/300 inch, to where the printer puts the
+// printable area of a turned page.
 BackTurn BackSideTurn(PDEV const* p, long front, long orient) {
   BackTurn turn;
   if (front <= 0) return turn;
