@@ -152,9 +152,11 @@ BOOL ScaleCommand(PDEV* p) {
   return WriteGL2(p, "SC0,%d,0,%d;", p->dpi, p->dpi);
 }
 
-// Cursor to the cell origin, picture-frame anchor.
-BOOL Anchor(PDEV* p) {
-  POINTL const o = pcl_offset(p);
+// Cursor to the cell origin (moved by `shift`), picture-frame anchor.
+BOOL Anchor(PDEV* p, POINTL shift = {0, 0}) {
+  POINTL o = pcl_offset(p);
+  o.x += shift.x;
+  o.y += shift.y;
   p->setup.offsetX = o.x;
   p->setup.offsetY = o.y;
   return ToPcl(p) && Cmd(p, "\x1b*p", o.x, 'x', false) && Cmd(p, "\x1b*p", o.y, 'Y') && WriteString(p, "\x1b*c0T");
@@ -377,6 +379,31 @@ BOOL bGL2DocHeader2(PDEV* p) {
 
 namespace {
 
+// How a duplex back side reaches its orientation without an orientation command.
+struct BackTurn {
+  bool keepOrientation = false;  // no orientation command: the front's stays in force
+  long degrees = 0;              // print direction and HP-GL/2 rotation
+  POINTL shift = {0, 0};         // origin move of a turned page
+};
+
+// A back side whose front was printed rotated (`front`, the orientation in force, not 0) gets
+// no orientation command; the print direction turns the front's orientation into the page's
+// own (`orient`): the front's rotation taken back plus the page's orientation, so that the
+// page is turned once, never twice. A turned page's origin moves right by 50/300 inch (55/300
+// for a landscape page at 90 degrees) and down by 5/300 inch, to where the printer puts the
+// printable area of a turned page.
+BackTurn BackSideTurn(PDEV const* p, long front, long orient) {
+  BackTurn turn;
+  if (front <= 0) return turn;
+  turn.keepOrientation = true;
+  turn.degrees = ((4 - front) * 90 + orient * 90) % 360;
+  if (turn.degrees != 0) {
+    long const right = p->landscapeSwap && turn.degrees == 90 ? 55 : 50;
+    turn.shift = {LONG(p->dpi * right / 300), LONG(p->dpi * 5 / 300)};
+  }
+  return turn;
+}
+
 // The full page set-up of the first page of a sheet; `general`: the n-up/booklet/poster form.
 BOOL FullHeader(PDEV* p, bool general) {
   DEVMODEW const& dm = p->devmode.dm;
@@ -416,10 +443,15 @@ BOOL FullHeader(PDEV* p, bool general) {
     if (!Raw(p, "\x1b&n" + Num(long(name.size() + 1)) + "Wd" + name)) return FALSE;
   }
   st.weight = weight;
-  // 4-6. Orientation, page size, lines per inch, top margin, text length.
+  // 4-6. Orientation, page size, lines per inch, top margin, text length. A duplex back side
+  // keeps the orientation its front was printed with when that one was rotated: the page is
+  // turned by the print direction instead (below).
   long const orient = RemapSpecialOrient(p, GetPageOrient(p), true);
-  st.orientation = orient;
-  if (!Cmd(p, "\x1b&l", orient, 'o', false)) return FALSE;
+  BackTurn const turn = general || !back ? BackTurn{} : BackSideTurn(p, st.orientation, orient);
+  if (!turn.keepOrientation) {
+    st.orientation = orient;
+    if (!Cmd(p, "\x1b&l", orient, 'o', false)) return FALSE;
+  }
   PaperCommand const& row = GetPaperCommand(paper);
   if (st.sizePending && !back) {
     long const size = special && IsEnvelopeCode(paper) && UserMediaType(weight) ? 101 : row.pclSize;
@@ -445,7 +477,9 @@ BOOL FullHeader(PDEV* p, bool general) {
     if (have && !Cmd(p, "\x1b&l", offset, 'Z')) return FALSE;
   }
   // 8-9. Picture frame, cell origin, print direction.
-  if (!PictureFrame(p, p->printWidth, p->printHeight) || !Anchor(p) || !WriteString(p, "\x1b&a0P")) return FALSE;
+  if (!PictureFrame(p, p->printWidth, p->printHeight) || !Anchor(p, turn.shift) ||
+      !Cmd(p, "\x1b&a", turn.degrees, 'P'))
+    return FALSE;
   // 10. Duplex side.
   if (IsDuplex(p)) {
     long side = p->pageCount <= 1 ? ((q.wReserved298 & 1) ? 2 : 1) : 0;
@@ -453,7 +487,9 @@ BOOL FullHeader(PDEV* p, bool general) {
     if (!Cmd(p, "\x1b&a", side, 'G')) return FALSE;
   }
   // 11. HP-GL/2 scaling.
-  if (!ChangeGL_PCLMode(p, TRUE) || !WriteString(p, "RO0;IP0,0,1016,1016;") || !ScaleCommand(p)) return FALSE;
+  if (!ChangeGL_PCLMode(p, TRUE) || !WriteGL2(p, "RO%d;", int(turn.degrees)) ||
+      !WriteString(p, "IP0,0,1016,1016;") || !ScaleCommand(p))
+    return FALSE;
   if ((q.wDetailFlags & kDetailGrayBlack) && p->ditherCellHeight > 0 &&
       !WriteGL2(p, "AC0,%d;", int(p->printHeight % p->ditherCellHeight)))
     return FALSE;

@@ -178,6 +178,8 @@ bool BackSideTurned(PDEV const* p) {
   return sideBinding != expectSide;
 }
 
+bool PosterTilesTurned(QVPRIVATE const& q) { return q.dwPosterPieces == -1 && !(q.dwPosterFlags & kPosterPortrait); }
+
 int GetPageOrient(PDEV const* p) {
   QVPRIVATE const& q = p->devmode.priv;
   bool const rotated = RotatedFeed(p);
@@ -191,6 +193,12 @@ int GetPageOrient(PDEV const* p) {
     bool const rtl = q.dwBookletFlags & 2;
     if (n % 2) return p->landscapeSwap ? 3 : rtl ? 2 : 0;
     return p->landscapeSwap ? 1 : rtl ? 0 : 2;
+  }
+  if (q.dwFinishingMode == 2) {
+    // Poster: each sheet holds one tile. It prints upright when the tile lies as the document
+    // does (portrait tiles of a portrait page, turned tiles of a landscape one), else across.
+    bool const upright = PosterTilesTurned(q) == bool(p->landscapeSwap);
+    return upright ? (q.wPortDirect ? 2 : 0) : (q.wLandDirect ? 1 : 3);
   }
   int orient = p->landscapeSwap ? (q.wLandDirect ? 1 : 3) : (q.wPortDirect ? 2 : 0);
   if (BackSideTurned(p)) orient ^= 2;

@@ -64,6 +64,9 @@ bool BackSide(PDEV const* p);
 // TRUE on the back page of a duplex sheet whose binding edge lies across the edge the duplex
 // mode turns the sheet over (the back then prints turned by 180 degrees).
 bool BackSideTurned(PDEV const* p);
+// A poster's tiles lie across the paper: a custom grid without the portrait direction turns
+// the form it tiles. The page geometry and the tiles' print orientation both follow it.
+bool PosterTilesTurned(QVPRIVATE const& q);
 // PCL orientation 0-3 (portrait, landscape, reverse portrait, reverse landscape).
 int GetPageOrient(PDEV const* p);
 // The special-paper remapping of an orientation digit (special-paper models only).

@@ -7,6 +7,7 @@
 // No size that reaches a division is ever 0: a paper whose size is unknown or 0 takes the
 // model's default paper instead.
 #include "enable.h"
+#include "pcluty.h"
 
 #include <keld/model_layout.h>
 #include <keld/paper_tables.h>
@@ -117,7 +118,7 @@ BOOL SetFormMetrics(PDEV* p) {
       overlap = TenthsMmTo300(LONG(std::min<DWORD>(q.dwOverlapWidth, 1000)));
     auto [cols, rows] = PosterGrid(q);
     Form tile = form;
-    if (q.dwPosterPieces == -1 && !(q.dwPosterFlags & kPosterPortrait)) {
+    if (PosterTilesTurned(q)) {
       std::swap(tile.printWidth, tile.printLength);
       std::swap(tile.left, tile.top);
     }

@@ -256,32 +256,137 @@ TEST_F(GL2HeaderTest, NoSourceTrayOrSizeOnABackSide) {
 }
 
 // Back pages of duplex sheets: turned by 180 degrees when the binding edge lies across the edge
-// the duplex mode turns the sheet over, else as the front; front pages never; and only once.
+// the duplex mode turns the sheet over, else as the front; front pages never. In the sheet
+// header a back side whose front was printed rotated writes no orientation command: the print
+// direction and the HP-GL/2 rotation turn the orientation in force into the page's own, once,
+// never twice, and a turned page's origin moves by 50/300 inch right and 5/300 inch down. The
+// gutter lies on the binding edge: on the front for left and top, on the back for right and
+// bottom.
 TEST_F(GL2HeaderTest, BackSideOrientation) {
   struct Case {
-    bool landscape;
+    bool landscape, direct;  // direct: wPortDirect / wLandDirect set
     short duplex;
     int edge;  // wBandArea's edge: the binding position follows from it and the orientation
     int position, front, back;
   } const cases[] = {
-      {false, 2, 1, 1, 0, 0}, {false, 2, 3, 3, 0, 0}, {false, 2, 2, 2, 0, 2}, {false, 2, 4, 4, 0, 2},
-      {false, 3, 1, 1, 0, 2}, {false, 3, 2, 2, 0, 0}, {true, 2, 1, 4, 3, 3},  {true, 2, 2, 1, 3, 1},
-      {true, 3, 1, 4, 3, 1},  {true, 3, 2, 1, 3, 3},  {false, 2, 0, 0, 0, 0}, {true, 3, 0, 0, 3, 3},
+      {false, false, 2, 1, 1, 0, 0}, {false, false, 2, 3, 3, 0, 0}, {false, false, 2, 2, 2, 0, 2},
+      {false, false, 2, 4, 4, 0, 2}, {false, false, 3, 1, 1, 0, 2}, {false, false, 3, 2, 2, 0, 0},
+      {true, false, 2, 1, 4, 3, 3},  {true, false, 2, 2, 1, 3, 1},  {true, false, 3, 1, 4, 3, 1},
+      {true, false, 3, 2, 1, 3, 3},  {false, false, 2, 0, 0, 0, 0}, {true, false, 3, 0, 0, 3, 3},
+      {false, true, 2, 1, 3, 2, 2},  {false, true, 3, 1, 3, 2, 0},  {true, true, 2, 1, 2, 1, 1},
+      {true, true, 2, 2, 3, 1, 3},
   };
-  PDEV* p = Device();
+  PDEV* p = Device([](QVDEVMODE& dm) { dm.dm.dmFields |= DM_DUPLEX; });
   ASSERT_NE(p, nullptr);
-  p->devmode.priv.wPortDirect = 0;
-  p->devmode.priv.wLandDirect = 0;
+  p->devmode.priv.wBandWidth = 254;  // one inch
+  LONG const g = LONG(p->dpi);
+  auto gutter = [g](int position, bool odd) -> POINTL {
+    switch (position) {
+      case 1: return {odd ? g : 0, 0};
+      case 2: return {0, odd ? g : 0};
+      case 3: return {odd ? 0 : g, 0};
+      case 4: return {0, odd ? 0 : g};
+      default: return {0, 0};
+    }
+  };
   for (Case const& c : cases) {
     p->landscapeSwap = c.landscape;
+    p->devmode.priv.wPortDirect = c.direct && !c.landscape;
+    p->devmode.priv.wLandDirect = c.direct && c.landscape;
     p->devmode.dm.dmDuplex = c.duplex;
     p->devmode.priv.wBandArea = SHORT(0x10 | c.edge);
-    EXPECT_EQ(GetBandInfo(p), c.position) << c.landscape << " " << c.edge;
+    std::string const what = std::string(c.landscape ? "landscape" : "portrait") + (c.direct ? " direct" : "") +
+                             " duplex " + std::to_string(c.duplex) + " edge " + std::to_string(c.edge);
+    EXPECT_EQ(GetBandInfo(p), c.position) << what;
+    long inForce = -1;
     for (DWORD page = 1; page <= 4; ++page) {
+      bool const odd = page % 2 == 1;
       p->pageCount = page;
-      EXPECT_EQ(GetPageOrient(p), page % 2 ? c.front : c.back)
-          << (c.landscape ? "landscape" : "portrait") << " duplex " << c.duplex << " edge " << c.edge << " page " << page;
+      EXPECT_EQ(GetPageOrient(p), odd ? c.front : c.back) << what << " page " << page;
+      pcl::Stream const s = Capture(p, bGL2OutputHeader);
+      auto const orientation = s.Find("&l", 'O');
+      bool const keep = !odd && c.front != 0;
+      ASSERT_EQ(orientation.size(), keep ? 0u : 1u) << what << " page " << page;
+      if (!keep) inForce = orientation[0]->Int();
+      ASSERT_NE(s.First("&a", 'P'), nullptr);
+      long const degrees = s.First("&a", 'P')->Int();
+      auto const ro = std::find_if(s.tokens.begin(), s.tokens.end(),
+                                   [](pcl::Token const& t) { return t.kind == pcl::TokenKind::Gl2 && t.prefix == "RO"; });
+      ASSERT_NE(ro, s.tokens.end());
+      EXPECT_EQ(ro->text, std::to_string(degrees)) << what << " page " << page;
+      EXPECT_EQ(degrees % 90, 0);
+      EXPECT_EQ((inForce + degrees / 90) % 4, odd ? c.front : c.back) << what << " page " << page;
+      POINTL const expect = gutter(c.position, odd);
+      LONG const right = degrees ? LONG(p->dpi) * 50 / 300 : 0, down = degrees ? LONG(p->dpi) * 5 / 300 : 0;
+      ASSERT_NE(s.First("*p", 'X'), nullptr);
+      ASSERT_NE(s.First("*p", 'Y'), nullptr);
+      EXPECT_EQ(s.First("*p", 'X')->Int(), expect.x + right) << what << " page " << page;
+      EXPECT_EQ(s.First("*p", 'Y')->Int(), expect.y + down) << what << " page " << page;
     }
+  }
+}
+
+// A job that starts on a back side has no front orientation in force: it writes its own and
+// keeps the print direction at 0.
+TEST_F(GL2HeaderTest, JobStartingOnABackSideWritesItsOrientation) {
+  PDEV* p = Device([](QVDEVMODE& dm) { dm.dm.dmFields |= DM_DUPLEX; });
+  ASSERT_NE(p, nullptr);
+  p->landscapeSwap = TRUE;
+  p->devmode.dm.dmDuplex = 2;
+  p->devmode.priv.wReserved298 = 1;
+  p->devmode.priv.wLandDirect = 0;
+  p->pageCount = 1;
+  ASSERT_TRUE(BackSide(p));
+  pcl::Stream const s = Capture(p, bGL2OutputHeader);
+  ASSERT_EQ(s.Find("&l", 'O').size(), 1u);
+  EXPECT_EQ(s.First("&l", 'O')->Int(), GetPageOrient(p));
+  EXPECT_EQ(s.First("&a", 'P')->Int(), 0);
+  EXPECT_EQ(s.First("&a", 'G')->Int(), 2);  // the first page goes to the back
+}
+
+// Each poster sheet holds one tile and prints it in the orientation the tile lies in on the
+// page: upright (0, or 2 with wPortDirect) when the tile is taller than wide, across (3, or 1
+// with wLandDirect) otherwise. Only a custom grid without the portrait direction turns tiles.
+TEST_F(GL2HeaderTest, PosterOrientation) {
+  struct Case {
+    bool landscape;
+    DWORD enlarge;        // 0: 2 tiles, 1: 4, 2: 9, 3: custom grid of 2 x 3
+    bool portraitTiles;   // the custom grid's portrait direction
+    bool portDirect, landDirect;
+    int orient;
+  } const cases[] = {
+      {false, 1, false, false, false, 0}, {false, 2, false, true, false, 2},  {false, 0, true, false, true, 0},
+      {true, 1, false, false, false, 3},  {true, 0, true, false, true, 1},    {true, 2, false, true, false, 3},
+      {false, 3, true, false, false, 0},  {false, 3, true, true, false, 2},   {false, 3, false, false, false, 3},
+      {false, 3, false, true, false, 3},  {false, 3, false, false, true, 1},  {true, 3, true, false, false, 3},
+      {true, 3, false, false, false, 0},  {true, 3, false, false, true, 0},   {true, 3, false, true, false, 2},
+  };
+  for (Case const& c : cases) {
+    PDEV* p = Device([&](QVDEVMODE& dm) {
+      dm.dm.dmFields |= DM_ORIENTATION;
+      dm.dm.dmOrientation = c.landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+      dm.priv.dwFinishingMode = 2;
+      dm.priv.dwEnlarge = c.enlarge;
+      dm.priv.dwCstmX = 2;
+      dm.priv.dwCstmY = 3;
+      dm.priv.dwPosterFlags = c.portraitTiles ? kPosterPortrait : 0;
+    });
+    ASSERT_NE(p, nullptr);
+    p->devmode.priv.wPortDirect = c.portDirect;
+    p->devmode.priv.wLandDirect = c.landDirect;
+    std::string const what = std::string(c.landscape ? "landscape" : "portrait") + " enlarge " +
+                             std::to_string(c.enlarge) + (c.portraitTiles ? " portrait tiles" : "") +
+                             (c.portDirect ? " port-direct" : "") + (c.landDirect ? " land-direct" : "");
+    p->pageCount = 1;
+    pcl::Stream const s = Capture(p, bGL2OutputMultiHeader);
+    auto const orientation = s.Find("&l", 'O');
+    ASSERT_EQ(orientation.size(), 1u) << what;
+    EXPECT_EQ(orientation[0]->Int(), c.orient) << what;
+    // The tile printed in that orientation lies along the sheet.
+    LONG cols = p->posterColumns, rows = p->posterRows;
+    if (p->landscapeSwap) std::swap(cols, rows);
+    ASSERT_GT(cols * rows, 1) << what;
+    EXPECT_EQ(p->printHeight / rows > p->printWidth / cols, c.orient % 2 == 0) << what;
   }
 }
 

@@ -119,6 +119,20 @@ class RasterJobTest : public RenderTest {
     return out;
   }
 
+  // Every row of the three planes as the colour module made them.
+  static void ExpectPlanes(pcl::Page const& page, Planes const& want, int height, std::string const& what) {
+    for (int k = 0; k < 3; ++k) {
+      int mismatched = 0, first = -1;
+      for (int y = 0; y < height; ++y)
+        if (std::memcmp(&page.plane[k][std::size_t(y) * page.stride], &want.plane[k][std::size_t(y) * want.stride],
+                        std::size_t(want.stride)) != 0) {
+          if (first < 0) first = y;
+          ++mismatched;
+        }
+      EXPECT_EQ(mismatched, 0) << "plane " << k << " from row " << first << " at " << what;
+    }
+  }
+
   HANDLE printer_ = nullptr;
 };
 
@@ -159,19 +173,46 @@ TEST_F(RasterJobTest, DecodedPlanesEqualTheColourModuleOnTheDrawnPage) {
     ASSERT_EQ(page.width, (width + 7) / 8 * 8);  // whole plane bytes
     ASSERT_EQ(page.height, height);
     ASSERT_EQ(page.planes, 3);
-    Planes const want = Expected(width, height, fills, c.mono);
-    for (int k = 0; k < 3; ++k) {
-      int mismatched = 0, first = -1;
-      for (int y = 0; y < height; ++y)
-        if (std::memcmp(&page.plane[k][std::size_t(y) * page.stride], &want.plane[k][std::size_t(y) * want.stride],
-                        std::size_t(want.stride)) != 0) {
-          if (first < 0) first = y;
-          ++mismatched;
-        }
-      EXPECT_EQ(mismatched, 0) << "plane " << k << " from row " << first << " at " << c.dpi << " dpi, " << c.bands
-                               << " bands" << (c.mono ? ", mono" : "");
-    }
+    ExpectPlanes(page, Expected(width, height, fills, c.mono), height,
+                 std::to_string(c.dpi) + " dpi, " + std::to_string(c.bands) + " bands" + (c.mono ? ", mono" : ""));
   }
+}
+
+// At 1200 dpi on a wide, short user paper: a plane row holds more than a kilobyte, so the
+// command buffer fills in the middle of a band; the decoded planes still equal the colour
+// module applied to the page as drawn.
+TEST_F(RasterJobTest, At1200DpiDecodedPlanesEqualTheColourModule) {
+  SetBanding(4);
+  QVDEVMODE dm = Raster(-1, false);
+  dm.dm.dmFields |= DM_PAPERSIZE | DM_PAPERWIDTH | DM_PAPERLENGTH;
+  dm.dm.dmPaperSize = 256;  // the user size
+  dm.dm.dmPaperWidth = 2100;  // 210 mm
+  dm.dm.dmPaperLength = 1270;  // 127 mm, the shortest
+  // The model's plain 1200-dpi print quality, and the page the device makes of the paper.
+  LONG width = 0, height = 0;
+  for (SHORT code = -1; code >= -4 && !width; --code) {
+    dm.dm.dmPrintQuality = code;
+    PDEV* probe = Enable(printer_, &dm.dm);
+    ASSERT_NE(probe, nullptr);
+    if (probe->dpi == 1200 && probe->resOptions == 0) width = probe->printWidth, height = probe->printHeight;
+    DrvDisablePDEV(reinterpret_cast<DHPDEV>(probe));
+  }
+  ASSERT_GT(width, 8 * 1024) << "no plain 1200-dpi quality, or the paper is not wide";
+  ASSERT_LT(height, 8000) << "the paper is not short";
+  std::vector<Fill> const fills = Scene(width, height);
+  bool ok = false;
+  std::string const job = Print(dm, fills, &ok);
+  ASSERT_TRUE(ok);
+  pcl::Stream const s = pcl::Decode(job);
+  EXPECT_TRUE(s.errors.empty()) << (s.errors.empty() ? "" : s.errors.front());
+  ASSERT_EQ(s.pages.size(), 1u);
+  pcl::Page const& page = s.pages[0];
+  EXPECT_EQ(page.blocks, 4);
+  EXPECT_EQ(page.resolution, 1200);
+  ASSERT_EQ(page.width, (width + 7) / 8 * 8);
+  ASSERT_EQ(page.height, height);
+  ASSERT_EQ(page.planes, 3);
+  ExpectPlanes(page, Expected(width, height, fills, false), height, "1200 dpi");
 }
 
 // A band without ink sends no rows: one block holding the duplicate count of all its plane
