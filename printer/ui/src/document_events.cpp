@@ -58,11 +58,8 @@ std::map<HDC, DcState>& Dcs() {
 thread_local std::unique_ptr<QVDEVMODE> t_handedOut;
 
 std::u16string PrinterField(HANDLE printer, bool port) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_2W)) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  std::vector<BYTE> const buffer = ReadPrinterInfo2(printer);
+  if (buffer.empty()) return {};
   auto const* info = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.data());
   LPCWSTR text = port ? info->pPortName : info->pPrinterName;
   return text ? std::u16string(win32::wview(text)) : std::u16string();
@@ -224,15 +221,17 @@ int StartPage(HANDLE printer, HDC dc) {
     it->second.fontTableDue = false;
   }
   QVDEVMODE const& record = state.record;
+  std::u16string port;  // the printer's port, read with the job on the document's first page
   if (state.pagesSent == 0) {
     Send(dc, OsVersionEscape(SystemVersion()));
     DWORD jobId = 0;
     ExtEscape(dc, kEscGetJobId, 0, nullptr, sizeof jobId, reinterpret_cast<LPSTR>(&jobId));
-    for (auto const& call : BuildJobEscapes(GatherJob(printer, jobId, record))) Send(dc, call);
+    JobInfo const job = GatherJob(printer, jobId, record);
+    port = job.port;
+    for (auto const& call : BuildJobEscapes(job)) Send(dc, call);
   }
   if (state.fontTableDue && record.priv.wFontSubst == 1) Send(dc, FontSubstitutionEscape(SubstitutionTable(printer, record)));
-  if (state.pagesSent == 0 && record.priv.wPrintToFile == 1 &&
-      !win32::equal_nocase(PrinterField(printer, true), kFilePort)) {
+  if (state.pagesSent == 0 && record.priv.wPrintToFile == 1 && !win32::equal_nocase(port, kFilePort)) {
     WCHAR file[MAX_PATH] = {};
     OPENFILENAMEW request{};
     request.lStructSize = sizeof request;
@@ -248,7 +247,7 @@ int StartPage(HANDLE printer, HDC dc) {
   return DOCUMENTEVENT_SUCCESS;
 }
 
-int StartDocPost(HANDLE printer, HDC dc) {
+int StartDocPost(HDC dc) {
   QVDEVMODE record{};
   if (!DcJobRecord(dc, &record)) return DOCUMENTEVENT_SUCCESS;
   if (HeldJobDialogDue(record)) ShowHeldJobDialog(record);
@@ -262,7 +261,6 @@ int StartDocPost(HANDLE printer, HDC dc) {
       if (GetUDPInfo(info, kUdUnit | kUdAll, &unit, record.dm.dmPaperSize) >= 0) inch = unit != 0;
     }
   }
-  (void)printer;
   Send(dc, InchUnitsEscape(inch));
   return DOCUMENTEVENT_SUCCESS;
 }
@@ -313,7 +311,7 @@ int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, void* in, ULO
       if (auto it = Dcs().find(dc); it != Dcs().end()) it->second.pagesSent = 0;
       return DOCUMENTEVENT_SUCCESS;
     }
-    case DOCUMENTEVENT_STARTDOCPOST: return StartDocPost(printer, dc);
+    case DOCUMENTEVENT_STARTDOCPOST: return StartDocPost(dc);
     case DOCUMENTEVENT_STARTPAGE: return StartPage(printer, dc);
     case DOCUMENTEVENT_ENDPAGE: return DOCUMENTEVENT_SUCCESS;
     case DOCUMENTEVENT_ENDDOC:

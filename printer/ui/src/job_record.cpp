@@ -48,12 +48,18 @@ int BuildDefaultRecord(HANDLE printer, LPCWSTR printerName, QVDEVMODE* record) {
   return 1;
 }
 
-std::vector<BYTE> CurrentPrinterDefault(HANDLE printer, QVDEVMODE const& current) {
+std::vector<BYTE> ReadPrinterInfo2(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed < sizeof(PRINTER_INFO_2W)) return {};
   std::vector<BYTE> buffer(needed);
   if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  return buffer;
+}
+
+std::vector<BYTE> CurrentPrinterDefault(HANDLE printer, QVDEVMODE const& current) {
+  std::vector<BYTE> const buffer = ReadPrinterInfo2(printer);
+  if (buffer.empty()) return {};
   auto const* info = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.data());
   auto const* dm = info->pDevMode;
   if (!dm) return {};

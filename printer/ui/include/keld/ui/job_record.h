@@ -40,6 +40,10 @@ int BuildDefaultRecord(HANDLE printer, LPCWSTR printerName, QVDEVMODE* record);
 // of `current` (empty otherwise).
 std::vector<BYTE> CurrentPrinterDefault(HANDLE printer, QVDEVMODE const& current);
 
+// The printer's PRINTER_INFO_2W at the start of a buffer that also holds its texts and record
+// (empty when the printer cannot be read).
+std::vector<BYTE> ReadPrinterInfo2(HANDLE printer);
+
 // The model record of a built record (null when its model is not loaded).
 ModelRecord* RecordModel(QVDEVMODE const& record);
 
