@@ -53,8 +53,10 @@ std::map<HDC, DcState>& Dcs() {
   return dcs;
 }
 
-// The record handed out by the create-before and reset-before events of this thread; it stays
-// valid until the next such event of the thread, which is when the engine has copied it.
+// The record handed out by the create-before and reset-before events of this thread. It stays
+// valid until the thread's next event, by which the engine has copied it, and serves only the
+// after-event that follows it: a before-event that fails leaves none, so the after-event never
+// takes the record of an earlier context (of another printer, perhaps).
 thread_local std::unique_ptr<QVDEVMODE> t_handedOut;
 
 std::u16string PrinterField(HANDLE printer, bool port) {
@@ -67,6 +69,7 @@ std::u16string PrinterField(HANDLE printer, bool port) {
 
 // Create-before and reset-before: the defaults, the caller's record, the device options.
 int HandOutRecord(HANDLE printer, DEVMODEW const* caller, void* out, ULONG outSize) {
+  t_handedOut.reset();
   auto record = std::make_unique<QVDEVMODE>();
   {
     ModuleGuard guard(ModuleLock());
@@ -84,14 +87,15 @@ int HandOutRecord(HANDLE printer, DEVMODEW const* caller, void* out, ULONG outSi
 // Create-after and reset-after: the record the engine used becomes the context's job record.
 int TakeRecord(HANDLE printer, HDC dc, void* in, ULONG inSize) {
   DEVMODEW const* used = (in && inSize >= sizeof(PDEVMODEW)) ? *static_cast<PDEVMODEW*>(in) : nullptr;
+  std::unique_ptr<QVDEVMODE> const handedOut = std::move(t_handedOut);
   QVDEVMODE record{};
   {
     ModuleGuard guard(ModuleLock());
-    if (t_handedOut)
-      record = *t_handedOut;
+    if (handedOut)
+      record = *handedOut;
     else if (!BuildDefaultRecord(printer, PrinterField(printer, false).c_str(), &record))
       return DOCUMENTEVENT_FAILURE;
-    bool const ownRecord = t_handedOut && used == &t_handedOut->dm;
+    bool const ownRecord = handedOut && used == &handedOut->dm;
     if (std::size_t const bytes = CallerRecordBytes(used); bytes && !ownRecord) {
       std::vector<BYTE> copy(reinterpret_cast<BYTE const*>(used), reinterpret_cast<BYTE const*>(used) + bytes);
       MergeEnvironment(&record, copy.data(), copy.size());
