@@ -62,8 +62,6 @@ std::u16string abbreviation(LANGID language) {
   return n > 1 ? std::u16string(buf, static_cast<std::size_t>(n - 1)) : std::u16string();
 }
 
-LANGID primary_form(LANGID language) { return static_cast<LANGID>((language & 0x3FF) | 0x400); }
-
 // The first "%s" of the pattern replaced by `text`; a pattern without one is returned as is.
 std::u16string fill_pattern(std::u16string_view pattern, std::u16string_view text) {
   std::u16string out(pattern);
@@ -182,7 +180,7 @@ int BuiltinLanguageOffset(LANGID language) {
       {1055, 15000},  {1026, 16000},  {1029, 17000},  {1038, 18000},  {1045, 19000},
       {1049, 20000},  {1058, 21000},  {2052, 22000},  {1028, 23000},  {1042, 24000},
   };
-  for (LANGID const wanted : {language, primary_form(language)})
+  for (LANGID const wanted : {language, PrimaryLanguage(language)})
     for (auto const& [id, offset] : kOffsets)
       if (id == wanted) return offset;
   return 0;
@@ -203,7 +201,7 @@ std::vector<LANGID> GetLunguageID() {
   };
   auto add_with_primary = [&](std::optional<DWORD> language) {
     add(language);
-    if (language && *language <= 0xFFFF) add(primary_form(static_cast<LANGID>(*language)));
+    if (language && *language <= 0xFFFF) add(PrimaryLanguage(static_cast<LANGID>(*language)));
   };
   add_with_primary(settings.languageId);
   add_with_primary(LANGIDFROMLCID(GetUserDefaultLCID()));
