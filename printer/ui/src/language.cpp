@@ -124,13 +124,16 @@ bool selects_by_tag(HMODULE module) {
   return name != nullptr && languages_of(module, MAKEINTRESOURCEW(type), name).size() > 1;
 }
 
-// Runs `lookup` once with the thread locale switched to `language`, then switches back.
+// Runs `lookup` once with the thread locale switched to `language`, then switches back; a
+// thread that followed the user locale follows it again (rather than keeping the locale the
+// user had at the time of the lookup).
 template <typename Lookup>
 auto in_language(LANGID language, Lookup lookup) {
   LCID const saved = GetThreadLocale();
+  bool const followsUser = saved == GetUserDefaultLCID();
   SetThreadLocale(language);
   auto const result = lookup();
-  SetThreadLocale(saved);
+  SetThreadLocale(followsUser ? LOCALE_USER_DEFAULT : saved);
   return result;
 }
 
