@@ -9,7 +9,6 @@
 
 #include <keld/data_layer.h>
 #include <keld/device_option.h>
-#include <keld/devmode_merge.h>
 #include <keld/paper_tables.h>
 #include <keld/user_paper_store.h>
 
@@ -96,10 +95,7 @@ int TakeRecord(HANDLE printer, HDC dc, void* in, ULONG inSize) {
     else if (!BuildDefaultRecord(printer, PrinterField(printer, false).c_str(), &record))
       return DOCUMENTEVENT_FAILURE;
     bool const ownRecord = handedOut && used == &handedOut->dm;
-    if (std::size_t const bytes = CallerRecordBytes(used); bytes && !ownRecord) {
-      std::vector<BYTE> copy(reinterpret_cast<BYTE const*>(used), reinterpret_cast<BYTE const*>(used) + bytes);
-      MergeEnvironment(&record, copy.data(), copy.size());
-    }
+    if (!ownRecord) MergeCallerRecord(record, used, CallerRecordBytes(used));
     GetDeviceOption(printer, &record);
   }
   std::lock_guard guard(g_dcLock);

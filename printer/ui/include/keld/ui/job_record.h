@@ -20,6 +20,10 @@ namespace keld::ui {
 // null pointer or a dmSize that does not cover the size fields).
 std::size_t CallerRecordBytes(DEVMODEW const* dm);
 
+// Merges `bytes` of a caller's record (see CallerRecordBytes) into `record` through a private
+// copy: the merge corrects its input in place, and a caller's record is never written.
+void MergeCallerRecord(QVDEVMODE& record, void const* input, std::size_t bytes);
+
 // Which records are merged over the defaults.
 enum class PrinterDefault {
   Always,          // the printer's default record (when current), then the caller's
