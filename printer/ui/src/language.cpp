@@ -214,11 +214,15 @@ std::vector<LANGID> GetLunguageID() {
 }
 
 HMODULE LoadSingleLunguageDLL(LPCWSTR pattern, const std::vector<LANGID>& candidates) {
+  // The "LOC" module follows each candidate's own; once it failed to load it is not tried again.
+  bool locFailed = false;
   for (LANGID language : candidates) {
     std::u16string const name = abbreviation(language);
     if (name.empty()) continue;
     if (HMODULE m = load_module(fill_pattern(view(pattern), name))) return m;
+    if (locFailed) continue;
     if (HMODULE m = load_module(fill_pattern(view(pattern), u"LOC"))) return m;
+    locFailed = true;
   }
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
