@@ -13,7 +13,6 @@
 #include <keld/user_paper_store.h>
 
 #include <win32/error.h>
-#include <win32/files.h>
 #include <win32/root.h>
 #include <win32/sysinfo.h>
 #include <win32/text.h>
@@ -111,9 +110,7 @@ void Send(HDC dc, EscapeCall const& call) {
 }
 
 std::vector<BYTE> ReadSystemFile(char16_t const* name) {
-  WCHAR folder[MAX_PATH] = {};
-  GetSystemDirectoryW(folder, MAX_PATH);
-  std::ifstream file(win32::native_path(std::u16string(folder) + u"\\" + name), std::ios::binary);
+  std::ifstream file(win32::system_dir() / win32::to_utf8(name), std::ios::binary);
   if (!file) return {};
   return std::vector<BYTE>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
