@@ -7,7 +7,6 @@
 
 #include <win32/error.h>
 #include <win32/module.h>
-#include <win32/profile.h>
 #include <win32/registry.h>
 #include <win32/root.h>
 #include <win32/text.h>
@@ -220,8 +219,7 @@ bool Host::Install(std::string const& model, std::string const& printer, std::st
   }
   std::u16string name = win32::to_utf16(model);
   std::u16string const index = win32::to_utf16((DriverFolder() / "KELD.DAT").string());
-  WCHAR file[MAX_PATH] = {};
-  if (!GetPrivateProfileStringW(name.c_str(), u"DefaultFile", u"", file, MAX_PATH, index.c_str())) {
+  if (auto const file = ReadProfileValue(index, name, u"DefaultFile"); !file || file->empty()) {
     error = "the data set has no model \"" + model + "\"";
     return false;
   }
