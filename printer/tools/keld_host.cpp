@@ -7,7 +7,6 @@
 
 #include <win32/error.h>
 #include <win32/module.h>
-#include <win32/profile.h>
 #include <win32/registry.h>
 #include <win32/root.h>
 #include <win32/text.h>
@@ -41,6 +40,17 @@ std::vector<std::string> SubKeys(char16_t const* path) {
   return names;
 }
 
+// The printer's DRIVER_INFO_2W at the start of a buffer that also holds its texts (empty when
+// the driver cannot be read).
+std::vector<BYTE> DriverInfo2(HANDLE printer) {
+  DWORD needed = 0;
+  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
+  if (needed < sizeof(DRIVER_INFO_2W)) return {};
+  std::vector<BYTE> buffer(needed);
+  if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return {};
+  return buffer;
+}
+
 template <class F>
 F Entry(HMODULE module, char const* name) {
   return reinterpret_cast<F>(GetProcAddress(module, name));
@@ -56,10 +66,8 @@ Printer::~Printer() {
 }
 
 std::string Printer::Model() const {
-  DWORD needed = 0;
-  GetPrinterDriverW(handle_, nullptr, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(std::max<DWORD>(needed, sizeof(DRIVER_INFO_2W)));
-  if (!needed || !GetPrinterDriverW(handle_, nullptr, 2, buffer.data(), needed, &needed)) return {};
+  std::vector<BYTE> const buffer = DriverInfo2(handle_);
+  if (buffer.empty()) return {};
   auto const* info = reinterpret_cast<DRIVER_INFO_2W const*>(buffer.data());
   return info->pName ? win32::to_utf8(info->pName) : std::string();
 }
@@ -211,8 +219,7 @@ bool Host::Install(std::string const& model, std::string const& printer, std::st
   }
   std::u16string name = win32::to_utf16(model);
   std::u16string const index = win32::to_utf16((DriverFolder() / "KELD.DAT").string());
-  WCHAR file[MAX_PATH] = {};
-  if (!GetPrivateProfileStringW(name.c_str(), u"DefaultFile", u"", file, MAX_PATH, index.c_str())) {
+  if (auto const file = ReadProfileValue(index, name, u"DefaultFile"); !file || file->empty()) {
     error = "the data set has no model \"" + model + "\"";
     return false;
   }
@@ -245,10 +252,8 @@ std::unique_ptr<Printer> Host::Open(std::string const& printer, std::string& err
     error = "no printer \"" + printer + "\" in " + root_.string();
     return nullptr;
   }
-  DWORD needed = 0;
-  GetPrinterDriverW(p->handle_, nullptr, 2, nullptr, 0, &needed);
-  std::vector<BYTE> buffer(std::max<DWORD>(needed, sizeof(DRIVER_INFO_2W)));
-  if (!needed || !GetPrinterDriverW(p->handle_, nullptr, 2, buffer.data(), needed, &needed)) {
+  std::vector<BYTE> const buffer = DriverInfo2(p->handle_);
+  if (buffer.empty()) {
     error = Failed("cannot read the printer's driver");
     return nullptr;
   }

@@ -9,6 +9,10 @@
 
 namespace {
 
+// The log keeps the latest messages only, so a long-running process that nobody reads the
+// log of does not grow without bound.
+constexpr std::size_t kLogLimit = 256;
+
 std::mutex log_lock;
 std::vector<std::string>& message_log() {
   static std::vector<std::string> log;
@@ -25,7 +29,9 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT) {
   std::fprintf(stderr, "%s\n", line.c_str());
   {
     std::lock_guard guard(log_lock);
-    message_log().push_back(line);
+    auto& log = message_log();
+    if (log.size() >= kLogLimit) log.erase(log.begin());
+    log.push_back(line);
   }
   SetLastError(ERROR_NOT_SUPPORTED);
   return 0;

@@ -37,16 +37,6 @@ Version current() {
   return v;
 }
 
-// Fills the fields every layout shares; `csd` writes the service-pack text.
-template <typename Info, typename WriteCsd>
-void fill(Info* info, Version const& v, WriteCsd csd) {
-  info->dwMajorVersion = v.major;
-  info->dwMinorVersion = v.minor;
-  info->dwBuildNumber = v.build;
-  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
-  csd(info->szCSDVersion);
-}
-
 template <typename Ex>
 void fill_ex(Ex* info, Version const& v) {
   info->wServicePackMajor = v.servicePack;
@@ -56,42 +46,39 @@ void fill_ex(Ex* info, Version const& v) {
   info->wReserved = 0;
 }
 
-}  // namespace
-
-extern "C" BOOL GetVersionExA(LPOSVERSIONINFOA info) {
+// GetVersionExA and GetVersionExW: `Info` is the short layout, `Ex` the long one of the same
+// character width; `write_csd` writes the service-pack text into the record's field.
+template <typename Info, typename Ex, typename WriteCsd>
+BOOL get_version(Info* info, WriteCsd write_csd) {
   if (info == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
   DWORD const size = info->dwOSVersionInfoSize;
-  if (size != sizeof(OSVERSIONINFOA) && size != sizeof(OSVERSIONINFOEXA)) {
+  if (size != sizeof(Info) && size != sizeof(Ex)) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
   Version const v = current();
-  fill(info, v, [&](CHAR(&out)[128]) {
-    std::memset(out, 0, sizeof out);
-    std::memcpy(out, v.csd.data(), std::min<std::size_t>(v.csd.size(), 127));
-  });
-  if (size == sizeof(OSVERSIONINFOEXA)) fill_ex(reinterpret_cast<OSVERSIONINFOEXA*>(info), v);
+  info->dwMajorVersion = v.major;
+  info->dwMinorVersion = v.minor;
+  info->dwBuildNumber = v.build;
+  info->dwPlatformId = VER_PLATFORM_WIN32_NT;
+  std::memset(info->szCSDVersion, 0, sizeof info->szCSDVersion);
+  write_csd(info->szCSDVersion, v.csd);
+  if (size == sizeof(Ex)) fill_ex(reinterpret_cast<Ex*>(info), v);
   return TRUE;
 }
 
-extern "C" BOOL GetVersionExW(LPOSVERSIONINFOW info) {
-  if (info == nullptr) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  DWORD const size = info->dwOSVersionInfoSize;
-  if (size != sizeof(OSVERSIONINFOW) && size != sizeof(OSVERSIONINFOEXW)) {
-    SetLastError(ERROR_INSUFFICIENT_BUFFER);
-    return FALSE;
-  }
-  Version const v = current();
-  fill(info, v, [&](WCHAR(&out)[128]) {
-    std::memset(out, 0, sizeof out);
-    win32::copy_truncated(win32::to_utf16(v.csd), out, 128);
+}  // namespace
+
+extern "C" BOOL GetVersionExA(LPOSVERSIONINFOA info) {
+  return get_version<OSVERSIONINFOA, OSVERSIONINFOEXA>(info, [](CHAR(&out)[128], std::string const& csd) {
+    std::memcpy(out, csd.data(), std::min<std::size_t>(csd.size(), 127));
   });
-  if (size == sizeof(OSVERSIONINFOEXW)) fill_ex(reinterpret_cast<OSVERSIONINFOEXW*>(info), v);
-  return TRUE;
+}
+
+extern "C" BOOL GetVersionExW(LPOSVERSIONINFOW info) {
+  return get_version<OSVERSIONINFOW, OSVERSIONINFOEXW>(
+      info, [](WCHAR(&out)[128], std::string const& csd) { win32::copy_truncated(win32::to_utf16(csd), out, 128); });
 }

@@ -96,15 +96,18 @@ bool port_is_path(std::u16string_view port) {
   return port.find_first_of(u"/\\") != std::u16string_view::npos;
 }
 
-std::u16string port_of(HANDLE printer) {
+// One text of the printer's PRINTER_INFO_2W (empty when the printer cannot be read).
+std::u16string printer_text(HANDLE printer, LPWSTR PRINTER_INFO_2W::*field) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (!needed) return {};
+  if (needed < sizeof(PRINTER_INFO_2W)) return {};
   std::unique_ptr<BYTE[]> buffer(new BYTE[needed]);
   if (!GetPrinterW(printer, 2, buffer.get(), needed, &needed)) return {};
   auto const* info = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.get());
-  return info->pPortName ? std::u16string(win32::wview(info->pPortName)) : std::u16string();
+  return info->*field ? std::u16string(win32::wview(info->*field)) : std::u16string();
 }
+
+std::u16string port_of(HANDLE printer) { return printer_text(printer, &PRINTER_INFO_2W::pPortName); }
 
 std::u16string name_from(BOOL (*call)(LPWSTR, LPDWORD)) {
   WCHAR name[260] = {};
@@ -113,15 +116,7 @@ std::u16string name_from(BOOL (*call)(LPWSTR, LPDWORD)) {
 }
 
 void describe_job(HANDLE printer, DOC_INFO_1W const* info, Job& job) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed) {
-    std::unique_ptr<BYTE[]> buffer(new BYTE[needed]);
-    if (GetPrinterW(printer, 2, buffer.get(), needed, &needed)) {
-      auto const* p = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.get());
-      if (p->pPrinterName) job.printer_name = win32::wview(p->pPrinterName);
-    }
-  }
+  job.printer_name = printer_text(printer, &PRINTER_INFO_2W::pPrinterName);
   job.machine = name_from(GetComputerNameW);
   job.user = name_from(GetUserNameW);
   if (info->pDocName) job.document = win32::wview(info->pDocName);
@@ -281,8 +276,10 @@ extern "C" BOOL GetJobW(HANDLE printer, DWORD jobId, DWORD level, LPBYTE buffer,
   if (level != 1) return fail(ERROR_INVALID_LEVEL);
   DWORD probe = 0;
   if (!GetPrinterW(printer, 2, nullptr, 0, &probe) && GetLastError() != ERROR_INSUFFICIENT_BUFFER) return FALSE;
+  // Only a job of this printer: the ids count across printers.
   auto job = job_by_id(jobId);
-  if (!job) return fail(ERROR_INVALID_PARAMETER);
+  if (!job || job->printer_name != printer_text(printer, &PRINTER_INFO_2W::pPrinterName))
+    return fail(ERROR_INVALID_PARAMETER);
   std::u16string const texts[] = {job->printer_name, job->machine, job->user, job->document, job->datatype};
   DWORD total = sizeof(JOB_INFO_1W);
   for (auto const& t : texts) total += DWORD((t.size() + 1) * sizeof(WCHAR));

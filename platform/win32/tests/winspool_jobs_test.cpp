@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -68,6 +69,50 @@ TEST_F(SpoolJobs, BytesGoToTheSpoolFileAndAreDeliveredToTheJobsOutputFile) {
   EXPECT_EQ(start(other), 2u);
   EXPECT_TRUE(EndDocPrinter(other));
   EXPECT_TRUE(fs::exists(spool(2)));  // LPT1: is no path: the job stays in the spool folder
+  ClosePrinter(other);
+  ClosePrinter(h);
+}
+
+// GetJobW: an open job of the printer through any of its handles, with the size contract; a
+// job of another printer, a finished job and other levels are refused.
+TEST_F(SpoolJobs, GetJobDescribesAnOpenJobOfThePrinter) {
+  HANDLE h = add_printer(u"P", u"LPT1:");
+  HANDLE other = add_printer(u"Q", u"LPT1:");
+  HANDLE again = nullptr;
+  ASSERT_TRUE(OpenPrinterW(u"P", &again, nullptr));
+  DWORD const id = start(h);
+  ASSERT_NE(id, 0u);
+  DWORD needed = 0;
+  EXPECT_FALSE(GetJobW(again, id, 1, nullptr, 0, &needed));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  ASSERT_GT(needed, sizeof(JOB_INFO_1W));
+  std::vector<BYTE> buffer(needed);
+  ASSERT_TRUE(GetJobW(again, id, 1, buffer.data(), needed, &needed));
+  auto const* info = reinterpret_cast<JOB_INFO_1W const*>(buffer.data());
+  EXPECT_EQ(info->JobId, id);
+  EXPECT_EQ(std::u16string(info->pPrinterName), u"P");
+  EXPECT_EQ(std::u16string(info->pDocument), u"doc");
+  EXPECT_NE(std::u16string(info->pUserName), u"");
+  struct Refused {
+    int line;
+    HANDLE printer;
+    DWORD level;
+    DWORD error;
+  } const refused[] = {
+      {__LINE__, other, 1, ERROR_INVALID_PARAMETER},  // the job is P's
+      {__LINE__, again, 2, ERROR_INVALID_LEVEL},
+  };
+  for (auto const& r : refused) {
+    SCOPED_TRACE(r.line);
+    SetLastError(0);
+    EXPECT_FALSE(GetJobW(r.printer, id, r.level, buffer.data(), needed, &needed));
+    EXPECT_EQ(GetLastError(), r.error);
+  }
+  ASSERT_TRUE(EndDocPrinter(h));
+  SetLastError(0);
+  EXPECT_FALSE(GetJobW(again, id, 1, buffer.data(), DWORD(buffer.size()), &needed));
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+  ClosePrinter(again);
   ClosePrinter(other);
   ClosePrinter(h);
 }

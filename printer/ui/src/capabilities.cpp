@@ -34,6 +34,28 @@ void SetName(WCHAR (&field)[N], std::u16string_view text) {
   win32::copy_truncated(text, field, N);
 }
 
+// The papers of one user store (GetUDPInfo: user papers, GetUDLInfo: user long papers, whose
+// sizes come as `Sized` records): the count first, then exactly that many.
+template <class Sized>
+void AppendUserPapers(std::vector<PaperEntry>& papers, ModelRecord const* info,
+                      LONG (*store)(ModelRecord const*, DWORD, void*, int), DWORD sizeRequest) {
+  LONG const count = store(info, kUdCount | kUdAll, nullptr, 0);
+  if (count <= 0) return;
+  std::vector<UdIdName> named(count);
+  std::vector<Sized> sized(count);
+  if (store(info, kUdIdName | kUdAll, named.data(), 0) != count ||
+      store(info, sizeRequest | kUdAll, sized.data(), 0) != count)
+    return;
+  for (LONG i = 0; i < count; ++i) {
+    PaperEntry entry{};
+    entry.id = WORD(sized[i].id);
+    entry.width = sized[i].width;
+    entry.length = sized[i].length;
+    SetName(entry.name, win32::wview_bounded(named[i].name));
+    papers.push_back(entry);
+  }
+}
+
 DWORD MakeExtent(LONG width, LONG length) {
   return (DWORD(WORD(length)) << 16) | WORD(width);
 }
@@ -78,39 +100,8 @@ std::vector<PaperEntry> ListPapers(ModelRecord const* info, QVDEVMODE const& rec
     }
     papers.push_back(entry);
   }
-  // User papers and user long papers: ask for the count, then for exactly that many.
-  LONG const userCount = GetUDPInfo(info, kUdCount | kUdAll, nullptr, 0);
-  if (userCount > 0) {
-    std::vector<UdIdName> named(userCount);
-    std::vector<UdIdSize> sized(userCount);
-    if (GetUDPInfo(info, kUdIdName | kUdAll, named.data(), 0) == userCount &&
-        GetUDPInfo(info, kUdIdSize | kUdAll, sized.data(), 0) == userCount) {
-      for (LONG i = 0; i < userCount; ++i) {
-        PaperEntry entry{};
-        entry.id = WORD(sized[i].id);
-        entry.width = sized[i].width;
-        entry.length = sized[i].length;
-        SetName(entry.name, win32::wview_bounded(named[i].name));
-        papers.push_back(entry);
-      }
-    }
-  }
-  LONG const longCount = GetUDLInfo(info, kUdCount | kUdAll, nullptr, 0);
-  if (longCount > 0) {
-    std::vector<UdIdName> named(longCount);
-    std::vector<UdIdSizeLong> sized(longCount);
-    if (GetUDLInfo(info, kUdIdName | kUdAll, named.data(), 0) == longCount &&
-        GetUDLInfo(info, kUdIdSizeLong | kUdAll, sized.data(), 0) == longCount) {
-      for (LONG i = 0; i < longCount; ++i) {
-        PaperEntry entry{};
-        entry.id = WORD(sized[i].id);
-        entry.width = sized[i].width;
-        entry.length = sized[i].length;
-        SetName(entry.name, win32::wview_bounded(named[i].name));
-        papers.push_back(entry);
-      }
-    }
-  }
+  AppendUserPapers<UdIdSize>(papers, info, GetUDPInfo, kUdIdSize);
+  AppendUserPapers<UdIdSizeLong>(papers, info, GetUDLInfo, kUdIdSizeLong);
   return papers;
 }
 

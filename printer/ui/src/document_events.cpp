@@ -9,12 +9,10 @@
 
 #include <keld/data_layer.h>
 #include <keld/device_option.h>
-#include <keld/devmode_merge.h>
 #include <keld/paper_tables.h>
 #include <keld/user_paper_store.h>
 
 #include <win32/error.h>
-#include <win32/files.h>
 #include <win32/root.h>
 #include <win32/sysinfo.h>
 #include <win32/text.h>
@@ -53,16 +51,15 @@ std::map<HDC, DcState>& Dcs() {
   return dcs;
 }
 
-// The record handed out by the create-before and reset-before events of this thread; it stays
-// valid until the next such event of the thread, which is when the engine has copied it.
+// The record handed out by the create-before and reset-before events of this thread. It stays
+// valid until the thread's next event, by which the engine has copied it, and serves only the
+// after-event that follows it: a before-event that fails leaves none, so the after-event never
+// takes the record of an earlier context (of another printer, perhaps).
 thread_local std::unique_ptr<QVDEVMODE> t_handedOut;
 
 std::u16string PrinterField(HANDLE printer, bool port) {
-  DWORD needed = 0;
-  GetPrinterW(printer, 2, nullptr, 0, &needed);
-  if (needed < sizeof(PRINTER_INFO_2W)) return {};
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  std::vector<BYTE> const buffer = ReadPrinterInfo2(printer);
+  if (buffer.empty()) return {};
   auto const* info = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.data());
   LPCWSTR text = port ? info->pPortName : info->pPrinterName;
   return text ? std::u16string(win32::wview(text)) : std::u16string();
@@ -70,6 +67,7 @@ std::u16string PrinterField(HANDLE printer, bool port) {
 
 // Create-before and reset-before: the defaults, the caller's record, the device options.
 int HandOutRecord(HANDLE printer, DEVMODEW const* caller, void* out, ULONG outSize) {
+  t_handedOut.reset();
   auto record = std::make_unique<QVDEVMODE>();
   {
     ModuleGuard guard(ModuleLock());
@@ -87,18 +85,16 @@ int HandOutRecord(HANDLE printer, DEVMODEW const* caller, void* out, ULONG outSi
 // Create-after and reset-after: the record the engine used becomes the context's job record.
 int TakeRecord(HANDLE printer, HDC dc, void* in, ULONG inSize) {
   DEVMODEW const* used = (in && inSize >= sizeof(PDEVMODEW)) ? *static_cast<PDEVMODEW*>(in) : nullptr;
+  std::unique_ptr<QVDEVMODE> const handedOut = std::move(t_handedOut);
   QVDEVMODE record{};
   {
     ModuleGuard guard(ModuleLock());
-    if (t_handedOut)
-      record = *t_handedOut;
+    if (handedOut)
+      record = *handedOut;
     else if (!BuildDefaultRecord(printer, PrinterField(printer, false).c_str(), &record))
       return DOCUMENTEVENT_FAILURE;
-    bool const ownRecord = t_handedOut && used == &t_handedOut->dm;
-    if (std::size_t const bytes = CallerRecordBytes(used); bytes && !ownRecord) {
-      std::vector<BYTE> copy(reinterpret_cast<BYTE const*>(used), reinterpret_cast<BYTE const*>(used) + bytes);
-      MergeEnvironment(&record, copy.data(), copy.size());
-    }
+    bool const ownRecord = handedOut && used == &handedOut->dm;
+    if (!ownRecord) MergeCallerRecord(record, used, CallerRecordBytes(used));
     GetDeviceOption(printer, &record);
   }
   std::lock_guard guard(g_dcLock);
@@ -114,9 +110,7 @@ void Send(HDC dc, EscapeCall const& call) {
 }
 
 std::vector<BYTE> ReadSystemFile(char16_t const* name) {
-  WCHAR folder[MAX_PATH] = {};
-  GetSystemDirectoryW(folder, MAX_PATH);
-  std::ifstream file(win32::native_path(std::u16string(folder) + u"\\" + name), std::ios::binary);
+  std::ifstream file(win32::system_dir() / win32::to_utf8(name), std::ios::binary);
   if (!file) return {};
   return std::vector<BYTE>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
@@ -224,15 +218,17 @@ int StartPage(HANDLE printer, HDC dc) {
     it->second.fontTableDue = false;
   }
   QVDEVMODE const& record = state.record;
+  std::u16string port;  // the printer's port, read with the job on the document's first page
   if (state.pagesSent == 0) {
     Send(dc, OsVersionEscape(SystemVersion()));
     DWORD jobId = 0;
     ExtEscape(dc, kEscGetJobId, 0, nullptr, sizeof jobId, reinterpret_cast<LPSTR>(&jobId));
-    for (auto const& call : BuildJobEscapes(GatherJob(printer, jobId, record))) Send(dc, call);
+    JobInfo const job = GatherJob(printer, jobId, record);
+    port = job.port;
+    for (auto const& call : BuildJobEscapes(job)) Send(dc, call);
   }
   if (state.fontTableDue && record.priv.wFontSubst == 1) Send(dc, FontSubstitutionEscape(SubstitutionTable(printer, record)));
-  if (state.pagesSent == 0 && record.priv.wPrintToFile == 1 &&
-      !win32::equal_nocase(PrinterField(printer, true), kFilePort)) {
+  if (state.pagesSent == 0 && record.priv.wPrintToFile == 1 && !win32::equal_nocase(port, kFilePort)) {
     WCHAR file[MAX_PATH] = {};
     OPENFILENAMEW request{};
     request.lStructSize = sizeof request;
@@ -248,7 +244,7 @@ int StartPage(HANDLE printer, HDC dc) {
   return DOCUMENTEVENT_SUCCESS;
 }
 
-int StartDocPost(HANDLE printer, HDC dc) {
+int StartDocPost(HDC dc) {
   QVDEVMODE record{};
   if (!DcJobRecord(dc, &record)) return DOCUMENTEVENT_SUCCESS;
   if (HeldJobDialogDue(record)) ShowHeldJobDialog(record);
@@ -262,7 +258,6 @@ int StartDocPost(HANDLE printer, HDC dc) {
       if (GetUDPInfo(info, kUdUnit | kUdAll, &unit, record.dm.dmPaperSize) >= 0) inch = unit != 0;
     }
   }
-  (void)printer;
   Send(dc, InchUnitsEscape(inch));
   return DOCUMENTEVENT_SUCCESS;
 }
@@ -313,7 +308,7 @@ int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, void* in, ULO
       if (auto it = Dcs().find(dc); it != Dcs().end()) it->second.pagesSent = 0;
       return DOCUMENTEVENT_SUCCESS;
     }
-    case DOCUMENTEVENT_STARTDOCPOST: return StartDocPost(printer, dc);
+    case DOCUMENTEVENT_STARTDOCPOST: return StartDocPost(dc);
     case DOCUMENTEVENT_STARTPAGE: return StartPage(printer, dc);
     case DOCUMENTEVENT_ENDPAGE: return DOCUMENTEVENT_SUCCESS;
     case DOCUMENTEVENT_ENDDOC:

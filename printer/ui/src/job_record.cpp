@@ -21,14 +21,13 @@ VersionRecord* Stamps(QVDEVMODE& record) { return reinterpret_cast<VersionRecord
 static_assert(offsetof(QVPRIVATE, wReserved35E) + sizeof(SHORT) - offsetof(QVPRIVATE, wCommonVer) ==
               sizeof(VersionRecord));
 
-// Merges a caller's record through a private copy (the merge corrects its input in place).
-void MergeCopy(QVDEVMODE& record, void const* input, std::size_t bytes) {
+}  // namespace
+
+void MergeCallerRecord(QVDEVMODE& record, void const* input, std::size_t bytes) {
   if (!input || bytes == 0) return;
   std::vector<BYTE> copy(static_cast<BYTE const*>(input), static_cast<BYTE const*>(input) + bytes);
   MergeEnvironment(&record, copy.data(), copy.size());
 }
-
-}  // namespace
 
 std::size_t CallerRecordBytes(DEVMODEW const* dm) {
   if (!dm || dm->dmSize < kDevmodeHeaderBytes) return 0;
@@ -48,12 +47,18 @@ int BuildDefaultRecord(HANDLE printer, LPCWSTR printerName, QVDEVMODE* record) {
   return 1;
 }
 
-std::vector<BYTE> CurrentPrinterDefault(HANDLE printer, QVDEVMODE const& current) {
+std::vector<BYTE> ReadPrinterInfo2(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterW(printer, 2, nullptr, 0, &needed);
   if (needed < sizeof(PRINTER_INFO_2W)) return {};
   std::vector<BYTE> buffer(needed);
   if (!GetPrinterW(printer, 2, buffer.data(), needed, &needed)) return {};
+  return buffer;
+}
+
+std::vector<BYTE> CurrentPrinterDefault(HANDLE printer, QVDEVMODE const& current) {
+  std::vector<BYTE> const buffer = ReadPrinterInfo2(printer);
+  if (buffer.empty()) return {};
   auto const* info = reinterpret_cast<PRINTER_INFO_2W const*>(buffer.data());
   auto const* dm = info->pDevMode;
   if (!dm) return {};
@@ -80,9 +85,9 @@ int BuildPrinterRecord(HANDLE printer, LPCWSTR printerName, DEVMODEW const* call
   std::size_t const callerBytes = CallerRecordBytes(caller);
   if (mode == PrinterDefault::Always || callerBytes == 0) {
     std::vector<BYTE> const stored = CurrentPrinterDefault(printer, built);
-    MergeCopy(built, stored.data(), stored.size());
+    MergeCallerRecord(built, stored.data(), stored.size());
   }
-  MergeCopy(built, caller, callerBytes);
+  MergeCallerRecord(built, caller, callerBytes);
   GetDeviceOption(printer, &built);
   *record = built;
   return 1;

@@ -62,8 +62,6 @@ std::u16string abbreviation(LANGID language) {
   return n > 1 ? std::u16string(buf, static_cast<std::size_t>(n - 1)) : std::u16string();
 }
 
-LANGID primary_form(LANGID language) { return static_cast<LANGID>((language & 0x3FF) | 0x400); }
-
 // The first "%s" of the pattern replaced by `text`; a pattern without one is returned as is.
 std::u16string fill_pattern(std::u16string_view pattern, std::u16string_view text) {
   std::u16string out(pattern);
@@ -126,13 +124,16 @@ bool selects_by_tag(HMODULE module) {
   return name != nullptr && languages_of(module, MAKEINTRESOURCEW(type), name).size() > 1;
 }
 
-// Runs `lookup` once with the thread locale switched to `language`, then switches back.
+// Runs `lookup` once with the thread locale switched to `language`, then switches back; a
+// thread that followed the user locale follows it again (rather than keeping the locale the
+// user had at the time of the lookup).
 template <typename Lookup>
 auto in_language(LANGID language, Lookup lookup) {
   LCID const saved = GetThreadLocale();
+  bool const followsUser = saved == GetUserDefaultLCID();
   SetThreadLocale(language);
   auto const result = lookup();
-  SetThreadLocale(saved);
+  SetThreadLocale(followsUser ? LOCALE_USER_DEFAULT : saved);
   return result;
 }
 
@@ -182,7 +183,7 @@ int BuiltinLanguageOffset(LANGID language) {
       {1055, 15000},  {1026, 16000},  {1029, 17000},  {1038, 18000},  {1045, 19000},
       {1049, 20000},  {1058, 21000},  {2052, 22000},  {1028, 23000},  {1042, 24000},
   };
-  for (LANGID const wanted : {language, primary_form(language)})
+  for (LANGID const wanted : {language, PrimaryLanguage(language)})
     for (auto const& [id, offset] : kOffsets)
       if (id == wanted) return offset;
   return 0;
@@ -203,7 +204,7 @@ std::vector<LANGID> GetLunguageID() {
   };
   auto add_with_primary = [&](std::optional<DWORD> language) {
     add(language);
-    if (language && *language <= 0xFFFF) add(primary_form(static_cast<LANGID>(*language)));
+    if (language && *language <= 0xFFFF) add(PrimaryLanguage(static_cast<LANGID>(*language)));
   };
   add_with_primary(settings.languageId);
   add_with_primary(LANGIDFROMLCID(GetUserDefaultLCID()));
@@ -213,11 +214,15 @@ std::vector<LANGID> GetLunguageID() {
 }
 
 HMODULE LoadSingleLunguageDLL(LPCWSTR pattern, const std::vector<LANGID>& candidates) {
+  // The "LOC" module follows each candidate's own; once it failed to load it is not tried again.
+  bool locFailed = false;
   for (LANGID language : candidates) {
     std::u16string const name = abbreviation(language);
     if (name.empty()) continue;
     if (HMODULE m = load_module(fill_pattern(view(pattern), name))) return m;
+    if (locFailed) continue;
     if (HMODULE m = load_module(fill_pattern(view(pattern), u"LOC"))) return m;
+    locFailed = true;
   }
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;

@@ -73,8 +73,7 @@ std::optional<std::u16string> ModuleNameOverride(std::u16string_view pathPattern
 
 int LanguageOffset(std::u16string_view modulePath, LANGID language) {
   Key const key(std::u16string(kLanguageKey) + u"\\" + std::u16string(modulePath));
-  auto const primary = static_cast<LANGID>((language & 0x3FF) | 0x400);
-  for (LANGID id : {language, primary})
+  for (LANGID id : {language, PrimaryLanguage(language)})
     if (auto const offset = key.dword(decimal(id))) return static_cast<int>(*offset);
   return BuiltinLanguageOffset(language);
 }

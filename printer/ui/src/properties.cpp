@@ -18,11 +18,25 @@ LONG Refuse(DWORD error) {
   return -1;
 }
 
-void FillInfoHeader(PROPSHEETUI_INFO_HEADER* header, LPWSTR title, HINSTANCE instance, WORD icon) {
-  header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
-  header->pTitle = title;
-  header->hInst = instance;
-  header->IconID = icon;
+// A sheet request while this system has no property pages: the info header (titled with the
+// printer's name, `icon` of `instance`), nothing to free at destroy, every other request refused.
+// `Request` is the property header the sheet was started with.
+template <class Request>
+LONG AnswerSheetRequest(PROPSHEETUI_INFO const& info, LPARAM param, HINSTANCE instance, WORD icon) {
+  auto const* request = reinterpret_cast<Request const*>(info.lParamInit);
+  switch (info.Reason) {
+    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
+      auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(param);
+      if (!header || !request) return Refuse(ERROR_INVALID_PARAMETER);
+      header->Flags = PSUIHDRF_NOAPPLYNOW | PSUIHDRF_PROPTITLE;
+      header->pTitle = request->pszPrinterName;
+      header->hInst = instance;
+      header->IconID = icon;
+      return 1;
+    }
+    case PROPSHEETUI_REASON_DESTROY: return 1;  // no pages were built, nothing to free
+    default: return Refuse(ERROR_NOT_SUPPORTED);
+  }
 }
 
 }  // namespace
@@ -53,32 +67,12 @@ LONG SimpleDocumentProperties(DOCUMENTPROPERTYHEADER* header) {
 
 LONG DocumentPropertySheets(PROPSHEETUI_INFO* info, LPARAM param) {
   if (!info) return SimpleDocumentProperties(reinterpret_cast<DOCUMENTPROPERTYHEADER*>(param));
-  auto* request = reinterpret_cast<DOCUMENTPROPERTYHEADER*>(info->lParamInit);
-  switch (info->Reason) {
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
-      auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(param);
-      if (!header || !request) return Refuse(ERROR_INVALID_PARAMETER);
-      FillInfoHeader(header, request->pszPrinterName, ModuleInstance(), kDocumentSheetIcon);
-      return 1;
-    }
-    case PROPSHEETUI_REASON_DESTROY: return 1;  // no pages were built, nothing to free
-    default: return Refuse(ERROR_NOT_SUPPORTED);
-  }
+  return AnswerSheetRequest<DOCUMENTPROPERTYHEADER>(*info, param, ModuleInstance(), kDocumentSheetIcon);
 }
 
 LONG DevicePropertySheets(PROPSHEETUI_INFO* info, LPARAM param) {
   if (!info) return Refuse(ERROR_INVALID_PARAMETER);
-  auto* request = reinterpret_cast<DEVICEPROPERTYHEADER*>(info->lParamInit);
-  switch (info->Reason) {
-    case PROPSHEETUI_REASON_GET_INFO_HEADER: {
-      auto* header = reinterpret_cast<PROPSHEETUI_INFO_HEADER*>(param);
-      if (!header || !request) return Refuse(ERROR_INVALID_PARAMETER);
-      FillInfoHeader(header, request->pszPrinterName, nullptr, kDeviceSheetIcon);
-      return 1;
-    }
-    case PROPSHEETUI_REASON_DESTROY: return 1;
-    default: return Refuse(ERROR_NOT_SUPPORTED);
-  }
+  return AnswerSheetRequest<DEVICEPROPERTYHEADER>(*info, param, nullptr, kDeviceSheetIcon);
 }
 
 BOOL ConvertDevMode(LPCWSTR printerName, DEVMODEW const* in, DEVMODEW* out, LONG* size, DWORD mode) {

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <map>
 #include <cstring>
@@ -93,6 +94,28 @@ TEST_F(CapabilitiesTest, ScalarAnswersFollowModelAndOptions) {
     SetDeviceOptions(printer, c.options, c.sources);
     EXPECT_EQ(DeviceCapabilities(printer, c.model, c.capability, nullptr, nullptr), c.answer);
   }
+}
+
+// The answers that depend on the system's version: no EMF spooling before major version 4,
+// no collation on Windows NT 4.
+TEST_F(CapabilitiesTest, VersionDependentAnswers) {
+  HANDLE printer = AddPrinter(u"P", kModel3300);
+  struct Case {
+    char const* version;  // W32_OS_VERSION, empty: the layer's own
+    DWORD emf, collate;
+  } const cases[] = {
+      {"", 1, 1},
+      {"4.0.1381 Service Pack 6", 1, kNo},
+      {"3.51.1057", kNo, 1},
+      {"5.1.2600", 1, 1},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.version);
+    setenv("W32_OS_VERSION", c.version, 1);
+    EXPECT_EQ(DeviceCapabilities(printer, u"P", DC_EMF_COMPLIANT, nullptr, nullptr), c.emf);
+    EXPECT_EQ(DeviceCapabilities(printer, u"P", DC_COLLATE, nullptr, nullptr), c.collate);
+  }
+  unsetenv("W32_OS_VERSION");
 }
 
 TEST_F(CapabilitiesTest, BinsListSourcesAsInstalledThenPaperTypes) {

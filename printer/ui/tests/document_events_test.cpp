@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -142,6 +143,42 @@ TEST_F(DocumentEventsTest, FixtureJobSendsJobInformationInOrder) {
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0);
   EXPECT_TRUE(DeleteDC(dc));
+}
+
+// The colour adjustment files of the system folder go out after the job's log strings, and
+// only when both exist.
+TEST_F(DocumentEventsTest, ColourAdjustmentFilesGoOutWhenBothExist) {
+  AddPrinter(u"P", kModel3300);
+  QVDEVMODE record = Record(u"P");
+  record.priv.wUserColorAdjust = 1;
+  record.priv.wColorPrint = 1;
+  std::filesystem::create_directories(root().system32());
+  std::ofstream(root().system32() / "CAUCPNT.DAT", std::ios::binary) << std::string("tone\0", 5);
+  for (bool both : {false, true}) {
+    SCOPED_TRACE(both);
+    if (both) std::ofstream(root().system32() / "CAUCPNV.DAT", std::ios::binary) << "vivid";
+    HDC dc = CreateDCW(nullptr, u"P", nullptr, &record.dm);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc = Doc(u"Colours");
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    Escapes();
+    ASSERT_GT(StartPage(dc), 0);
+    auto const page = Escapes();
+    auto const numbers = Numbers(page);
+    auto const at = std::find(numbers.begin(), numbers.end(), kEscColorAdjust1);
+    if (!both) {
+      EXPECT_EQ(at, numbers.end());
+    } else {
+      ASSERT_NE(at, numbers.end());
+      EXPECT_EQ(at[-1], kEscDocumentName);
+      EXPECT_EQ(at[1], kEscColorAdjust2);
+      EXPECT_EQ(Find(page, kEscColorAdjust1).data, std::string("tone\0", 5));
+      EXPECT_EQ(Find(page, kEscColorAdjust2).data, "vivid");
+    }
+    ASSERT_GT(EndPage(dc), 0);
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+  }
 }
 
 // The substitution table follows the first page after a context was created or reset.

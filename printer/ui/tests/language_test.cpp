@@ -245,6 +245,10 @@ TEST(Language, TaggedModuleByCandidateLanguage) {
     EXPECT_EQ(text(m, 2), r.s2);
     EXPECT_EQ(text(m, 3), r.s3);
     EXPECT_EQ(GetThreadLocale(), before);
+    // The thread still follows the user locale: the lookups did not pin it.
+    win32::set_user_locale(0x0410);
+    EXPECT_EQ(GetThreadLocale(), LCID{0x0410});
+    win32::set_user_locale(r.user);
     EXPECT_EQ(ResFindFirstRes(m, 100, RT_DIALOG), 100u);
     EXPECT_EQ(ResFindFirstRes(m, 101, RT_DIALOG), 0u);
   }

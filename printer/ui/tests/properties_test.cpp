@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <barrier>
+#include <cstdint>
 #include <thread>
 #include <cstring>
 #include <vector>
@@ -248,6 +249,24 @@ TEST_F(PropertiesTest, CreateBeforeRecordIsPerThread) {
   second.join();
   EXPECT_EQ(copies[0], 10);
   EXPECT_EQ(copies[1], 11);
+}
+
+// A create-before that fails (the printer cannot be read) leaves no record behind: the
+// after-event of that context must not adopt the record handed out for an earlier one.
+TEST_F(PropertiesTest, FailedCreateBeforeLeavesNoRecordForTheAfterEvent) {
+  HANDLE printer = AddPrinter(u"P", kModel3300);
+  PDEVMODEW out = nullptr;
+  ASSERT_EQ(DocumentEvent(printer, nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr, sizeof out, &out),
+            DOCUMENTEVENT_SUCCESS);
+  ASSERT_NE(out, nullptr);
+  EXPECT_EQ(DocumentEvent(nullptr, nullptr, DOCUMENTEVENT_CREATEDCPRE, 0, nullptr, sizeof out, &out),
+            DOCUMENTEVENT_FAILURE);
+  HDC const dc = reinterpret_cast<HDC>(std::uintptr_t{0x5A5A});
+  PDEVMODEW used = nullptr;
+  EXPECT_EQ(DocumentEvent(nullptr, dc, DOCUMENTEVENT_CREATEDCPOST, sizeof used, &used, 0, nullptr),
+            DOCUMENTEVENT_FAILURE);
+  EXPECT_FALSE(DcJobRecord(dc, nullptr));
+  DocumentEvent(nullptr, dc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
 }
 
 DWORD ReadNumber(HANDLE printer, char16_t const* name) {

@@ -53,7 +53,8 @@ DWORD CommDlgExtendedError();
 
 namespace win32 {
 
-// The messages logged since the last call, "caption: text" in UTF-8, oldest first.
+// The messages logged since the last call (the latest 256), "caption: text" in UTF-8,
+// oldest first.
 std::vector<std::string> take_message_log();
 
 }  // namespace win32

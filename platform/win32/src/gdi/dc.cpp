@@ -49,14 +49,20 @@ std::vector<BYTE> default_devmode(HANDLE printer) {
   return std::vector<BYTE>(buffer.begin() + static_cast<std::ptrdiff_t>(offset), buffer.end());
 }
 
-std::u16string driver_path(HANDLE printer) {
+// The modules of the printer's driver registration: the rendering module and the
+// configuration module (empty texts when the driver cannot be read or names none).
+struct DriverModules {
+  std::u16string driver, config;
+};
+DriverModules driver_modules(HANDLE printer) {
   DWORD needed = 0;
   GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-  if (!needed) return {};
+  if (needed < sizeof(DRIVER_INFO_2W)) return {};
   std::vector<BYTE> buffer(needed);
   if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return {};
   auto const* info = reinterpret_cast<DRIVER_INFO_2W const*>(buffer.data());
-  return info->pDriverPath ? std::u16string(wview(info->pDriverPath)) : std::u16string();
+  auto text = [](LPCWSTR t) { return t ? std::u16string(wview(t)) : std::u16string(); };
+  return {text(info->pDriverPath), text(info->pConfigFile)};
 }
 
 // Create-before or reset-before: the configuration module may answer with the record the
@@ -154,15 +160,15 @@ HDC CreateDCW(LPCWSTR, LPCWSTR device, LPCWSTR, const DEVMODEW* init) {
     SetLastError(error);
     return nullptr;
   };
-  std::u16string const path = driver_path(dc->printer);
-  if (path.empty()) return close(ERROR_UNKNOWN_PRINTER_DRIVER);
-  auto driver = acquire_driver(path);
+  DriverModules const modules = driver_modules(dc->printer);
+  if (modules.driver.empty()) return close(ERROR_UNKNOWN_PRINTER_DRIVER);
+  auto driver = acquire_driver(modules.driver);
   if (!driver) return close(GetLastError() ? GetLastError() : ERROR_MOD_NOT_FOUND);
   std::vector<BYTE> const defaults = init ? std::vector<BYTE>{} : default_devmode(dc->printer);
   BYTE const* devmode = init ? reinterpret_cast<BYTE const*>(init) : defaults.empty() ? nullptr : defaults.data();
   // The configuration module hears of the context first; the record it answers with is the
   // one the device is created with.
-  dc->events = DocEvents::open(dc->printer);
+  dc->events = DocEvents::open(modules.config);
   std::vector<BYTE> const chosen = ask_for_record(*dc, DOCUMENTEVENT_CREATEDCPRE, device, init);
   if (!chosen.empty()) devmode = chosen.data();
   SetLastError(0);

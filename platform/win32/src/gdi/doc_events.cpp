@@ -3,23 +3,13 @@
 #include "engine.h"
 
 #include "win32/module.h"
-#include "win32/text.h"
-#include "win32/winspool.h"
-
-#include <vector>
 
 namespace win32::gdi {
 
-std::unique_ptr<DocEvents> DocEvents::open(HANDLE printer) {
-  DWORD needed = 0;
-  GetPrinterDriverW(printer, nullptr, 2, nullptr, 0, &needed);
-  if (needed < sizeof(DRIVER_INFO_2W)) return nullptr;
-  std::vector<BYTE> buffer(needed);
-  if (!GetPrinterDriverW(printer, nullptr, 2, buffer.data(), needed, &needed)) return nullptr;
-  auto const* info = reinterpret_cast<DRIVER_INFO_2W const*>(buffer.data());
-  if (!info->pConfigFile || !*info->pConfigFile) return nullptr;
+std::unique_ptr<DocEvents> DocEvents::open(std::u16string const& config_file) {
+  if (config_file.empty()) return nullptr;
   DWORD const error = GetLastError();
-  HMODULE module = LoadLibraryW(info->pConfigFile);
+  HMODULE module = LoadLibraryW(config_file.c_str());
   SetLastError(error);
   if (!module) return nullptr;
   auto event = reinterpret_cast<PFN_DrvDocumentEvent>(GetProcAddress(module, "DrvDocumentEvent"));

@@ -14,9 +14,10 @@ namespace win32::gdi {
 
 class DocEvents {
  public:
-  // The printer's configuration module with its DrvDocumentEvent; null when the driver names
-  // none, it does not load, or it has no such entry point (the context then prints without).
-  static std::unique_ptr<DocEvents> open(HANDLE printer);
+  // The printer's configuration module (`config_file`, the registration's "Configuration
+  // File") with its DrvDocumentEvent; null when the driver names none, it does not load, or it
+  // has no such entry point (the context then prints without).
+  static std::unique_ptr<DocEvents> open(std::u16string const& config_file);
   ~DocEvents();
   DocEvents(DocEvents const&) = delete;
   DocEvents& operator=(DocEvents const&) = delete;

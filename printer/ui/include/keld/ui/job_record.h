@@ -20,6 +20,10 @@ namespace keld::ui {
 // null pointer or a dmSize that does not cover the size fields).
 std::size_t CallerRecordBytes(DEVMODEW const* dm);
 
+// Merges `bytes` of a caller's record (see CallerRecordBytes) into `record` through a private
+// copy: the merge corrects its input in place, and a caller's record is never written.
+void MergeCallerRecord(QVDEVMODE& record, void const* input, std::size_t bytes);
+
 // Which records are merged over the defaults.
 enum class PrinterDefault {
   Always,          // the printer's default record (when current), then the caller's
@@ -39,6 +43,10 @@ int BuildDefaultRecord(HANDLE printer, LPCWSTR printerName, QVDEVMODE* record);
 // The printer's default record when it has this driver's size and the current version stamps
 // of `current` (empty otherwise).
 std::vector<BYTE> CurrentPrinterDefault(HANDLE printer, QVDEVMODE const& current);
+
+// The printer's PRINTER_INFO_2W at the start of a buffer that also holds its texts and record
+// (empty when the printer cannot be read).
+std::vector<BYTE> ReadPrinterInfo2(HANDLE printer);
 
 // The model record of a built record (null when its model is not loaded).
 ModelRecord* RecordModel(QVDEVMODE const& record);

@@ -42,6 +42,9 @@ inline constexpr LONG kErrorTooManyModules = 214;
 // U.S. English, the last candidate of every list.
 inline constexpr LANGID kLangEnglishUS = 1033;
 
+// The primary-language form of a language identifier (its sublanguage made the default).
+constexpr LANGID PrimaryLanguage(LANGID language) { return static_cast<LANGID>((language & 0x3FF) | 0x400); }
+
 // Built-in resource number offset of a language in a multi-language module without language
 // tags: the table's entry for the language, else for its primary language, else 0.
 int BuiltinLanguageOffset(LANGID language);
