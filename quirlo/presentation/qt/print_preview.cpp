@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <cmath>
@@ -301,10 +300,8 @@ TPPreview::TPPreview(UiService& ui, Hooks hooks, QWidget* parent)
   pagerLayout->addStretch();
 
   panel_ = new TPreviewPanel(this);
-  panel_->marginsDragged = [this](const TPrintMargins& m) {  // PreviewChangeMargins
-    logic_.MarginsChange(m);
-    Sync();
-  };
+  // PreviewChangeMargins: a dragged margin line.
+  panel_->marginsDragged = [this](const TPrintMargins& m) { MarginsChange(m); };
 
   auto* side = new QVBoxLayout;
   side->addWidget(printers_);
@@ -325,10 +322,6 @@ TPPreview::TPPreview(UiService& ui, Hooks hooks, QWidget* parent)
   resize(900, 560);
 
   PrinterChange();
-  // The paper follows the live chart once a second while shown.
-  redraw_ = new QTimer(this);
-  redraw_->setInterval(1000);
-  connect(redraw_, &QTimer::timeout, panel_, qOverload<>(&QWidget::update));
 
   // From here on the displays follow the channel values.
   if (hooks_.setDisplayRunning) hooks_.setDisplayRunning(true);
@@ -363,7 +356,6 @@ void TPPreview::ShowPreview(TChartFrame* chart) {
   Sync();
   show();
   raise();
-  redraw_->start();
 }
 
 void TPPreview::RefreshPageCount() {
@@ -384,8 +376,7 @@ void TPPreview::Sync() {
   points_->setEnabled(f.pointsEnabled);
   page_->setText(QString::number(f.page));
   pages_->setText(QString::number(f.pages));
-  panel_->SetMargins(f.margins);
-  panel_->update();
+  panel_->SetMargins(f.margins);  // redraws the paper: the chart as it stands
 }
 
 void TPPreview::MarginsChange(const TPrintMargins& m) {
@@ -483,7 +474,6 @@ void TPPreview::PrintBtnClick() {
 
 void TPPreview::hideEvent(QHideEvent* e) {
   // FormHide: the chart gets its axis, one page and no footer back.
-  redraw_->stop();
   if (chart_) logic_.Close();
   QDialog::hideEvent(e);
 }

@@ -26,7 +26,6 @@ class QLineEdit;
 class QPrinter;
 class QRadioButton;
 class QSpinBox;
-class QTimer;
 
 namespace quirlo::presentation {
 
@@ -80,7 +79,8 @@ class TPPreview : public QDialog {
   ~TPPreview() override;
 
   void ShowPreview(TChartFrame* chart);
-  // While shown: the page count (and, without Span, the points) follow the chart.
+  // While shown: the page count (and, without Span, the points) follow the chart, and the
+  // paper is drawn again with what the chart shows now.
   void RefreshPageCount();
   // The master timer's once-a-second page count, posted to this thread.
   void AttachTimer(acquisition::TTimerHooks& hooks, Dispatcher& dispatcher);
@@ -119,7 +119,6 @@ class TPPreview : public QDialog {
   QLineEdit* page_ = nullptr;
   QLineEdit* pages_ = nullptr;
   TPreviewPanel* panel_ = nullptr;
-  QTimer* redraw_ = nullptr;
 };
 
 }  // namespace quirlo::presentation
