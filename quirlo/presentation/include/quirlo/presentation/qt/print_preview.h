@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QSizeF>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -55,6 +56,8 @@ class TPreviewPanel : public QWidget {
 
  private:
   int LineAt(const QPointF& p) const;  // 0 top, 1 left, 2 right, 3 bottom; -1 none
+  // Where the margin lines lie on `paper`, in LineAt's order.
+  std::array<double, 4> MarginLines(const QRectF& paper) const;
 
   QPointer<TChartFrame> chart_;
   TPrintMargins margins_;
