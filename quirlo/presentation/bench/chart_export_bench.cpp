@@ -4,7 +4,7 @@
 //   BM_ExportText          the text alone from plain vectors (ChartExportText)
 //   BM_ExportChartToFile   what "Save..." does for CSV: the points taken from the real
 //                          chart (TChartFrame::ExportData), the text, and the file written
-//                          through its temporary twin and renamed
+//                          through a temporary file renamed over it
 //
 // The goal is well under a second for the whole export.
 #include <benchmark/benchmark.h>

@@ -119,9 +119,7 @@ TChartEdit::TChartEdit(TChartFrame& chart, UiService& ui, QWidget* parent)
   timer1_.start(1000);
   noFocus_.setSingleShot(true);
   noFocus_.setInterval(300);
-  connect(&noFocus_, &QTimer::timeout, this, [this] {
-    if (!QApplication::activeWindow()) FormDeactivate();
-  });
+  connect(&noFocus_, &QTimer::timeout, this, [this] { FormDeactivate(true); });
 }
 
 TChartEdit::~TChartEdit() {
@@ -634,16 +632,17 @@ void TChartEdit::changeEvent(QEvent* e) {
     return;
   }
   // Which window took the focus is known once the change is through.
-  QTimer::singleShot(0, this, &TChartEdit::FormDeactivate);
+  QTimer::singleShot(0, this, [this] { FormDeactivate(false); });
 }
 
-void TChartEdit::FormDeactivate() {
+void TChartEdit::FormDeactivate(bool waited) {
   if (!wasActive_ || ownModal_ > 0 || !isVisible() || isActiveWindow()) return;
   const QWidget* active = QApplication::activeWindow();
   if (active && OwnsWindow(active)) return;
   // No window of the program has the focus: another program took it, or the focus is on
-  // its way back to this dialog from one of its own windows. Only the first lasts.
-  if (!active && !noFocus_.isActive()) {
+  // its way back to this dialog from one of its own windows. Only the first lasts, so a
+  // focus still nowhere once the wait is over closes the dialog.
+  if (!active && !waited) {
     noFocus_.start();
     return;
   }

@@ -81,14 +81,9 @@ void TChartPages::FitBottomAxis() {
   QCPAbstractPlottable* p = frame_.SeriesPlottable(0);
   const QCPPlottableInterface1D* data = p->interface1D();
   if (!data) return;
-  const auto span = PagePoints(data->dataCount(), maxPerPage_, page_);
-  if (!span) return;
-  double lo = data->dataMainKey(span->first), hi = data->dataMainKey(span->second);
-  if (!(hi > lo)) {
-    lo -= 1.0 / 86400.0;
-    hi += 1.0 / 86400.0;
-  }
-  bottom_.setRange(lo, hi);
+  const auto range = PageKeyRange(
+      data->dataCount(), [data](int i) { return data->dataMainKey(i); }, maxPerPage_, page_);
+  if (range) bottom_.setRange(range->first, range->second);
 }
 
 // ---- TChartFrame ----

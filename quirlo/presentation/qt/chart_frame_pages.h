@@ -35,7 +35,6 @@ class TChartPages final : public TPagedChart {
 
   // Before every drawing: while previewed, the bottom axis covers the shown page.
   void FitBottomAxis();
-  bool Previewing() const { return previewing_; }
 
  private:
   void ChartPageChange();

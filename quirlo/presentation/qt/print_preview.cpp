@@ -16,9 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <array>
 #include <cmath>
 
 #include "quirlo/presentation/chart_export.h"
@@ -128,28 +128,29 @@ void TPreviewPanel::paintEvent(QPaintEvent*) {
   }
   if (marginsShown_) {
     p.setPen(QPen(Qt::black, 0, Qt::DotLine));
-    const double l = paper.left() + paper.width() * margins_.left / 100.0;
-    const double r = paper.right() - paper.width() * margins_.right / 100.0;
-    const double t = paper.top() + paper.height() * margins_.top / 100.0;
-    const double b = paper.bottom() - paper.height() * margins_.bottom / 100.0;
-    p.drawLine(QPointF(l, paper.top()), QPointF(l, paper.bottom()));
-    p.drawLine(QPointF(r, paper.top()), QPointF(r, paper.bottom()));
-    p.drawLine(QPointF(paper.left(), t), QPointF(paper.right(), t));
-    p.drawLine(QPointF(paper.left(), b), QPointF(paper.right(), b));
+    const std::array<double, 4> at = MarginLines(paper);
+    p.drawLine(QPointF(paper.left(), at[0]), QPointF(paper.right(), at[0]));
+    p.drawLine(QPointF(at[1], paper.top()), QPointF(at[1], paper.bottom()));
+    p.drawLine(QPointF(at[2], paper.top()), QPointF(at[2], paper.bottom()));
+    p.drawLine(QPointF(paper.left(), at[3]), QPointF(paper.right(), at[3]));
   }
+}
+
+std::array<double, 4> TPreviewPanel::MarginLines(const QRectF& paper) const {
+  return {paper.top() + paper.height() * margins_.top / 100.0,
+          paper.left() + paper.width() * margins_.left / 100.0,
+          paper.right() - paper.width() * margins_.right / 100.0,
+          paper.bottom() - paper.height() * margins_.bottom / 100.0};
 }
 
 int TPreviewPanel::LineAt(const QPointF& pos) const {
   if (!marginsShown_) return -1;
   const QRectF paper = PaperRect();
   if (!paper.adjusted(-kLineGrip, -kLineGrip, kLineGrip, kLineGrip).contains(pos)) return -1;
-  const double lines[4] = {paper.top() + paper.height() * margins_.top / 100.0,
-                           paper.left() + paper.width() * margins_.left / 100.0,
-                           paper.right() - paper.width() * margins_.right / 100.0,
-                           paper.bottom() - paper.height() * margins_.bottom / 100.0};
-  for (int i = 0; i < 4; ++i) {
+  const std::array<double, 4> lines = MarginLines(paper);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
     const double at = (i == 0 || i == 3) ? pos.y() : pos.x();
-    if (std::abs(at - lines[i]) <= kLineGrip) return i;
+    if (std::abs(at - lines[i]) <= kLineGrip) return int(i);
   }
   return -1;
 }
@@ -301,10 +302,8 @@ TPPreview::TPPreview(UiService& ui, Hooks hooks, QWidget* parent)
   pagerLayout->addStretch();
 
   panel_ = new TPreviewPanel(this);
-  panel_->marginsDragged = [this](const TPrintMargins& m) {  // PreviewChangeMargins
-    logic_.MarginsChange(m);
-    Sync();
-  };
+  // PreviewChangeMargins: a dragged margin line.
+  panel_->marginsDragged = [this](const TPrintMargins& m) { MarginsChange(m); };
 
   auto* side = new QVBoxLayout;
   side->addWidget(printers_);
@@ -325,10 +324,6 @@ TPPreview::TPPreview(UiService& ui, Hooks hooks, QWidget* parent)
   resize(900, 560);
 
   PrinterChange();
-  // The paper follows the live chart once a second while shown.
-  redraw_ = new QTimer(this);
-  redraw_->setInterval(1000);
-  connect(redraw_, &QTimer::timeout, panel_, qOverload<>(&QWidget::update));
 
   // From here on the displays follow the channel values.
   if (hooks_.setDisplayRunning) hooks_.setDisplayRunning(true);
@@ -363,7 +358,6 @@ void TPPreview::ShowPreview(TChartFrame* chart) {
   Sync();
   show();
   raise();
-  redraw_->start();
 }
 
 void TPPreview::RefreshPageCount() {
@@ -384,8 +378,7 @@ void TPPreview::Sync() {
   points_->setEnabled(f.pointsEnabled);
   page_->setText(QString::number(f.page));
   pages_->setText(QString::number(f.pages));
-  panel_->SetMargins(f.margins);
-  panel_->update();
+  panel_->SetMargins(f.margins);  // redraws the paper: the chart as it stands
 }
 
 void TPPreview::MarginsChange(const TPrintMargins& m) {
@@ -483,7 +476,6 @@ void TPPreview::PrintBtnClick() {
 
 void TPPreview::hideEvent(QHideEvent* e) {
   // FormHide: the chart gets its axis, one page and no footer back.
-  redraw_->stop();
   if (chart_) logic_.Close();
   QDialog::hideEvent(e);
 }

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
+
+#include "quirlo/store/saver_io.h"
 
 namespace quirlo::presentation {
 
@@ -111,25 +111,9 @@ std::string RenameOver(const fs::path& temp, const fs::path& path) {
 }
 
 std::string ReplaceFileContents(const fs::path& path, const std::string& bytes) {
-  const fs::path temp = TemporaryTwin(path);
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::strerror(errno);
-  std::string reason;
-  std::size_t done = 0;
-  while (done < bytes.size() && reason.empty()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) reason = std::strerror(errno);
-    else done += std::size_t(n);
-  }
-  if (reason.empty() && ::fsync(fd) != 0) reason = std::strerror(errno);
-  if (::close(fd) != 0 && reason.empty()) reason = std::strerror(errno);
-  if (!reason.empty()) {
-    std::error_code ec;
-    fs::remove(temp, ec);
-    return reason;
-  }
-  return RenameOver(temp, path);
+  errno = 0;
+  if (WriteFileDurably(path, bytes.data(), bytes.size())) return {};
+  return std::strerror(errno != 0 ? errno : EIO);
 }
 
 const char* ExportFormatName(TExportFormat format) {

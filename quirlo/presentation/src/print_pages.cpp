@@ -45,11 +45,11 @@ std::optional<std::pair<int, int>> PagePoints(int points, int maxPointsPerPage, 
   return std::make_pair(first, std::min(first + maxPointsPerPage, points) - 1);
 }
 
-std::optional<std::pair<double, double>> PageKeyRange(const std::vector<double>& keys,
-                                                      int maxPointsPerPage, int page) {
-  const auto span = PagePoints(int(keys.size()), maxPointsPerPage, page);
+std::optional<std::pair<double, double>> PageKeyRange(
+    int points, const std::function<double(int)>& keyAt, int maxPointsPerPage, int page) {
+  const auto span = PagePoints(points, maxPointsPerPage, page);
   if (!span) return std::nullopt;
-  double lo = keys[std::size_t(span->first)], hi = keys[std::size_t(span->second)];
+  double lo = keyAt(span->first), hi = keyAt(span->second);
   if (!(hi > lo)) {
     lo -= kSecond;
     hi += kSecond;

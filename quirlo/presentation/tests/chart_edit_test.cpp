@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <qcustomplot.h>
 
 #include "quirlo/platform/program_folder.h"
@@ -176,6 +177,23 @@ TEST_F(QguiChartEdit, ItsOwnColourDialogKeepsItOpenAnotherWindowClosesIt) {
   EXPECT_EQ(dlg.result(), QDialog::Rejected);
   // What was picked was never applied.
   EXPECT_EQ(+Chart().Logic().Look().Axes[kAxisBottom].LabelColor, 0);
+}
+
+TEST_F(QguiChartEdit, AnotherProgramTakingTheFocusClosesIt) {
+  TChartEdit dlg(Chart(), ui_, form_.get());
+  dlg.show();
+  dlg.activateWindow();
+  if (!QTest::qWaitForWindowActive(&dlg, 2000)) GTEST_SKIP() << "no window activation here";
+  // A window that is no widget stands for another program's: the focus leaves every
+  // widget of this one, and stays away longer than the dialog waits for it.
+  QWindow elsewhere;
+  elsewhere.show();
+  elsewhere.requestActivate();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&elsewhere, 2000));
+  ASSERT_EQ(QApplication::activeWindow(), nullptr);
+  QTest::qWait(700);
+  EXPECT_FALSE(dlg.isVisible());
+  EXPECT_EQ(dlg.result(), QDialog::Rejected);
 }
 
 }  // namespace

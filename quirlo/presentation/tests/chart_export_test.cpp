@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
 
+#include "quirlo/store/saver_io.h"
 #include "../../platform/tests/temp_dir.h"
 
 namespace quirlo::presentation {
@@ -98,6 +101,12 @@ TEST(ChartExportTest, ReplaceFileKeepsTheOldFileWhenTheWriteFails) {
   const fs::path file = dir.path() / "chart.csv";
   EXPECT_EQ(ReplaceFileContents(file, "one"), "");
   EXPECT_EQ(ReplaceFileContents(file, "two"), "");
+  EXPECT_EQ(ReadFileBytes(file), "two");
+  {
+    // The disk fails half way: the reason comes back and the old file is whole.
+    const SaverWriteFault fault(SaverWriteStep::Write, ENOSPC);
+    EXPECT_EQ(ReplaceFileContents(file, "three"), std::strerror(ENOSPC));
+  }
   EXPECT_EQ(ReadFileBytes(file), "two");
   // No folder to write into.
   EXPECT_EQ(ReplaceFileContents(dir.path() / "missing" / "x.csv", "x"),

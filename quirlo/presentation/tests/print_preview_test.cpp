@@ -17,6 +17,7 @@
 
 #include "../../platform/tests/temp_dir.h"
 #include "chart_fakes.h"
+#include "quirlo/presentation/chart_export.h"
 #include "quirlo/presentation/qt/chart_frame.h"
 
 namespace quirlo::presentation {
@@ -161,14 +162,15 @@ TEST(PrintPreviewTest, PrintsToAPdfFileAndSaysSoWhenThatFails) {
   ASSERT_EQ(f.ui.CallCount(), 1u);  // the file dialog, no message
   EXPECT_EQ(f.ui.Calls()[0].dialog.initialDir, f.dir.path().string());
 
-  // A file that cannot be written: the message names it, the old print stays.
-  const std::string bad = (f.dir.path() / "missing" / "x.pdf").string();
-  f.ui.PushPath(bad);
+  // The same file again, now that it cannot be written (the place of the file the print
+  // goes to first is taken): the message names it and the old print stays whole.
+  std::filesystem::create_directory(TemporaryTwin(path));
+  f.ui.PushPath(path);
   f.Child<QPushButton>("PrintBtn")->click();
   const auto calls = f.ui.Calls();
   ASSERT_EQ(calls.size(), 3u);
   EXPECT_EQ(calls[2].kind, UiCall::Kind::MessageBox);
-  EXPECT_NE(calls[2].text.find("could not be printed on " + bad), std::string::npos)
+  EXPECT_NE(calls[2].text.find("could not be printed on " + path), std::string::npos)
       << calls[2].text;
   EXPECT_EQ(ReadFileBytes(path), pdf);
 }

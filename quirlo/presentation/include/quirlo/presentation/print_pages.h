@@ -7,6 +7,7 @@
 // the chart shows all its points (or the shown page) whatever its live window says.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -40,10 +41,17 @@ TPrintArea PrintArea(const TPrintMargins& m, double pageWidth, double pageHeight
 int PageCount(int points, int maxPointsPerPage);
 // Point indices [first, last] of series 1 on `page` (1-based); nothing without points.
 std::optional<std::pair<int, int>> PagePoints(int points, int maxPointsPerPage, int page);
-// The bottom axis's range for `page` over series 1's keys (all of them without a split);
-// nothing without points. A page of one point gets a second either side.
-std::optional<std::pair<double, double>> PageKeyRange(const std::vector<double>& keys,
-                                                      int maxPointsPerPage, int page);
+// The bottom axis's range for `page` over series 1's `points` keys, key i read by `keyAt`
+// (all of them without a split); nothing without points. A page of one point gets a second
+// either side.
+std::optional<std::pair<double, double>> PageKeyRange(
+    int points, const std::function<double(int)>& keyAt, int maxPointsPerPage, int page);
+inline std::optional<std::pair<double, double>> PageKeyRange(const std::vector<double>& keys,
+                                                             int maxPointsPerPage, int page) {
+  return PageKeyRange(
+      int(keys.size()), [&keys](int i) { return keys[std::size_t(i)]; }, maxPointsPerPage,
+      page);
+}
 std::string PageFooter(int page, int count);
 
 // What the preview does to its chart.

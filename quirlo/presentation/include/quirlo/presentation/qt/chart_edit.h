@@ -82,7 +82,8 @@ class TChartEdit : public QDialog {
   void ShowExample();
   // Handlers.
   bool Apply();
-  void FormDeactivate();
+  // `waited`: the focus has been nowhere for the whole of noFocus_.
+  void FormDeactivate(bool waited);
   void EndOwnModal();
   void ModeClick();
   void AutoClick(int axis);

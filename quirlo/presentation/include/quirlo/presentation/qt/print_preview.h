@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QPointer>
 #include <QSizeF>
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -26,7 +27,6 @@ class QLineEdit;
 class QPrinter;
 class QRadioButton;
 class QSpinBox;
-class QTimer;
 
 namespace quirlo::presentation {
 
@@ -56,6 +56,8 @@ class TPreviewPanel : public QWidget {
 
  private:
   int LineAt(const QPointF& p) const;  // 0 top, 1 left, 2 right, 3 bottom; -1 none
+  // Where the margin lines lie on `paper`, in LineAt's order.
+  std::array<double, 4> MarginLines(const QRectF& paper) const;
 
   QPointer<TChartFrame> chart_;
   TPrintMargins margins_;
@@ -80,7 +82,8 @@ class TPPreview : public QDialog {
   ~TPPreview() override;
 
   void ShowPreview(TChartFrame* chart);
-  // While shown: the page count (and, without Span, the points) follow the chart.
+  // While shown: the page count (and, without Span, the points) follow the chart, and the
+  // paper is drawn again with what the chart shows now.
   void RefreshPageCount();
   // The master timer's once-a-second page count, posted to this thread.
   void AttachTimer(acquisition::TTimerHooks& hooks, Dispatcher& dispatcher);
@@ -119,7 +122,6 @@ class TPPreview : public QDialog {
   QLineEdit* page_ = nullptr;
   QLineEdit* pages_ = nullptr;
   TPreviewPanel* panel_ = nullptr;
-  QTimer* redraw_ = nullptr;
 };
 
 }  // namespace quirlo::presentation
