@@ -14,9 +14,6 @@ namespace keld::render {
 
 namespace {
 
-constexpr char kUEL[] = "\x1b%-12345X";
-
-bool Has(JobString const& s) { return s.data && s.length > 0; }
 std::string Num(long value) { return std::to_string(value); }
 
 // Tenths of an inch from 0.1 mm, written with one decimal.
@@ -199,7 +196,7 @@ std::string GL2PjlHeader(PDEV const* p) {
   } const aux[] = {{j.computerName, "ComputerName"}, {j.jobUserName, "UserName"}, {j.receptionTime, "ReceptionTime"},
                    {j.portName, "PortName"}, {j.documentName, "DocumentName"}};
   for (Aux const& a : aux)
-    if (Has(a.s)) out += std::string("@PJL ZEVAUXJOBINFO DATA=\"") + a.key + "=" + PjlText(a.s) + "\"\n";
+    if (HasText(a.s)) out += std::string("@PJL ZEVAUXJOBINFO DATA=\"") + a.key + "=" + PjlText(a.s) + "\"\n";
   out += AccountingLine(p, false);
   out += "@PJL RDYMSG DISPLAY = \"\"\n";
   // 7. Fold media.
@@ -534,11 +531,8 @@ BOOL bGL2PageEnd(PDEV* p) {
 }
 
 BOOL bGL2DocEnd(PDEV* p) {
-  std::string out = "\x1b" "E";
-  out += kUEL;
-  out += "@PJL RDYMSG DISPLAY = \"\"\n@PJL EOJ NAME = \"End \"\n";
-  out += kUEL;
-  return ChangeGL_PCLMode(p, TRUE) && pcl_clipReset(p) && ToPcl(p) && Raw(p, out);
+  return ChangeGL_PCLMode(p, TRUE) && pcl_clipReset(p) && ToPcl(p) &&
+         Raw(p, JobEndBytes("@PJL RDYMSG DISPLAY = \"\"\n@PJL EOJ NAME = \"End \"\n"));
 }
 
 // ---- Shared pieces ----------------------------------------------------------------------------
