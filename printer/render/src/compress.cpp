@@ -139,15 +139,21 @@ bool EnsureScratch(PDEV* p, DWORD n) {
   return p->rowScratch != nullptr;
 }
 
-// A row too long for the command buffer goes out as a block of its own.
-BOOL WriteOwnBlock(PDEV* p, Encoding const& e) {
+// Starts a block of `length` bytes in the spool stream: ESC "*b" length "W". The block breaks
+// any open group of the stream, and after it every plane's next row goes out seed-free.
+BOOL WriteBlockHead(PDEV* p, DWORD length) {
   char head[24] = "\x1b*b";
-  char* const end = std::to_chars(head + 3, head + sizeof head - 1, e.length + kEntryHead).ptr;
+  char* const end = std::to_chars(head + 3, head + sizeof head - 1, length).ptr;
   *end = 'W';
-  BYTE const entry[kEntryHead] = {e.method, BYTE(e.length >> 8), BYTE(e.length & 0xFF)};
   p->lastOpen = FALSE;
   p->rowSeedFree = kAllPlanes;
-  return WriteBuffer(p, head, DWORD(end + 1 - head)) && WriteBuffer(p, entry, kEntryHead) &&
+  return WriteBuffer(p, head, DWORD(end + 1 - head));
+}
+
+// A row too long for the command buffer goes out as a block of its own.
+BOOL WriteOwnBlock(PDEV* p, Encoding const& e) {
+  BYTE const entry[kEntryHead] = {e.method, BYTE(e.length >> 8), BYTE(e.length & 0xFF)};
+  return WriteBlockHead(p, e.length + kEntryHead) && WriteBuffer(p, entry, kEntryHead) &&
          WriteBuffer(p, e.data, e.length);
 }
 
@@ -236,13 +242,8 @@ BOOL pcl_ACDuplicate(PDEV* p) {
 
 BOOL pcl_data(PDEV* p) {
   if (!p->command || p->commandCount == 0) return TRUE;
-  char head[24] = "\x1b*b";
-  char* const end = std::to_chars(head + 3, head + sizeof head - 1, p->commandCount).ptr;
-  *end = 'W';
-  p->lastOpen = FALSE;  // the block breaks any open group of the spool stream
-  BOOL const ok = WriteBuffer(p, head, DWORD(end + 1 - head)) && WriteBuffer(p, p->command, p->commandCount);
+  BOOL const ok = WriteBlockHead(p, p->commandCount) && WriteBuffer(p, p->command, p->commandCount);
   p->commandCount = 0;
-  p->rowSeedFree = kAllPlanes;
   return ok;
 }
 
