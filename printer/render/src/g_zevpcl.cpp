@@ -607,17 +607,28 @@ POINTL NupCell(DWORD code, DWORD k, DWORD f, DWORD e, bool across, bool landscap
   }
 }
 
+NupGrid SheetGrid(PDEV const* p) {
+  QVPRIVATE const& q = p->devmode.priv;
+  DWORD c = std::max<DWORD>(q.dwNupColumns, 1), r = std::max<DWORD>(q.dwNupRows, 1);
+  bool const rotated = c != r;
+  if (rotated) std::swap(c, r);
+  return {c, r, rotated};
+}
+
+POINTL SheetCell(PDEV const* p, NupGrid const& g, DWORD k) {
+  DWORD const order = p->devmode.priv.dwNupOrder;
+  DWORD const code = g.rotated ? (order >> 16) & 0xF : order & 0xF;
+  bool const landscapePages = p->devmode.dm.dmOrientation == DMORIENT_LANDSCAPE;
+  return NupCell(code, k, g.columns, g.rows, landscapePages != g.rotated, landscapePages);
+}
+
 POINTL pcl_offset(PDEV const* p) {
   QVPRIVATE const& q = p->devmode.priv;
   POINTL const gutter = GetBandWidth(p, p->pageCount ? p->pageCount : 1);
-  DWORD f = std::max<DWORD>(q.dwNupColumns, 1), e = std::max<DWORD>(q.dwNupRows, 1);
-  if (f * e > 1) {
-    bool const rotated = f != e;  // an n-up sheet of unequal columns and rows is turned
-    if (rotated) std::swap(f, e);
-    DWORD const code = rotated ? (q.dwNupOrder >> 16) & 0xF : q.dwNupOrder & 0xF;
-    bool const landscapePages = p->devmode.dm.dmOrientation == DMORIENT_LANDSCAPE;
-    POINTL const cell = NupCell(code, PageOnSheet(p), f, e, landscapePages != rotated, landscapePages);
-    LONG const cw = p->pageWidth / LONG(f), ch = p->pageHeight / LONG(e);
+  NupGrid const g = SheetGrid(p);
+  if (g.columns * g.rows > 1) {
+    POINTL const cell = SheetCell(p, g, PageOnSheet(p));
+    LONG const cw = p->pageWidth / LONG(g.columns), ch = p->pageHeight / LONG(g.rows);
     return {cell.x * cw + gutter.x, cell.y * ch + gutter.y};
   }
   if (FoldMedia(p)) {
