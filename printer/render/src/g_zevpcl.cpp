@@ -134,6 +134,16 @@ BOOL GL2Init(PDEV* p) {
          gl2_defaultLineType(p) && ToPcl(p);
 }
 
+// The PJL lines `pjl` (ending in ENTER LANGUAGE), then in PCL: the printer reset first, then
+// its print mode (monochrome unless a colour job), and the HP-GL/2 initialisation.
+BOOL EnterPcl(PDEV* p, std::string const& pjl) {
+  if (!Raw(p, pjl)) return FALSE;
+  p->language = Language::PCL;
+  p->lastOpen = FALSE;
+  return WriteString(p, "\x1b" "E") && (Colour(p) || WriteString(p, "\x1b&b1M")) && WriteString(p, "\x1b*r0F") &&
+         GL2Init(p);
+}
+
 // Picture frame in decipoints with one decimal: tenths of a decipoint are pixels × 72000 / dpi.
 std::string Decipoints(LONG pixels, int dpi) {
   long long const tenths = (long long)pixels * 72000 / std::max(dpi, 1);
@@ -340,13 +350,8 @@ std::string GL2PjlHeader(PDEV const* p) {
 
 BOOL bGL2DocHeader(PDEV* p) {
   QVPRIVATE const& q = p->devmode.priv;
-  if (!Raw(p, GL2PjlHeader(p))) return FALSE;
-  p->language = Language::PCL;
-  p->lastOpen = FALSE;
   // 38-44. PCL and HP-GL/2 job set-up.
-  if (!WriteString(p, "\x1b" "E") || (!Colour(p) && !WriteString(p, "\x1b&b1M")) || !WriteString(p, "\x1b*r0F"))
-    return FALSE;
-  if (!GL2Init(p)) return FALSE;
+  if (!EnterPcl(p, GL2PjlHeader(p))) return FALSE;
   DWORD const fm = q.dwFinisherMode;
   char const* finishing = ((fm & 1) || (fm & 0x1110000)) ? "\x1b/l2O" : (fm & 0x2220000) ? "\x1b/l1O"
                           : q.wOutputBin == 18                 ? "\x1b/l2O"
@@ -359,15 +364,10 @@ BOOL bGL2DocHeader(PDEV* p) {
 BOOL bGL2DocHeader2(PDEV* p) {
   std::string out = kUEL;
   out += "@PJL SET ZEVRESOLUTION=";
-  out += p->dpi == 300 && (p->resOptions & 0x10) ? "600\n" : ResolutionText(p) ? ResolutionText(p) : "600\n";
+  char const* const resolution = ResolutionText(p);
+  out += resolution ? resolution : "600\n";
   out += "@PJL ENTER LANGUAGE=PCL\n";
-  if (!Raw(p, out)) return FALSE;
-  p->language = Language::PCL;
-  p->lastOpen = FALSE;
-  // The printer is reset first, then told its print mode.
-  if (!WriteString(p, "\x1b" "E") || (!Colour(p) && !WriteString(p, "\x1b&b1M")) || !WriteString(p, "\x1b*r0F"))
-    return FALSE;
-  if (!GL2Init(p) || !WriteString(p, "\x1b*v1S") || !pcl_palInit(p)) return FALSE;
+  if (!EnterPcl(p, out) || !WriteString(p, "\x1b*v1S") || !pcl_palInit(p)) return FALSE;
   long const source = PclSource(p);
   if (!Cmd(p, "\x1b&l", source, 'H')) return FALSE;
   p->setup.source = source;
