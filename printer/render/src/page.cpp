@@ -37,7 +37,6 @@ BOOL StartDoc(PDEV* p, LPWSTR docName, DWORD jobId) {
   bool ok = Allocate(p->spool, kSpoolBufferSize) && Allocate(p->command, commandSize) &&
             Allocate(p->lineBuffer[0], line) && Allocate(p->lineBuffer[1], line);
   if (ok && !p->raster) ok = Allocate(p->lineBuffer[2], line);
-  if (ok && p->raster && p->devmode.priv.wColorPrint == 1) ok = Allocate(p->colorLine, line);
   if (ok && p->raster && p->devmode.priv.wColorPrint != 1) ok = Allocate(p->greyRow, line);
   // Every raster job, grey ones too, goes through the colour module: no module, no job.
   if (ok && p->raster) ok = LoadZevColor(p) && MyInitDitherMode(p);
