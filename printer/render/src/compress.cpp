@@ -28,13 +28,12 @@ class PackBits {
   int Run() {
     int i = 0;
     while (i < units_) {
+      // A run stops at 128 units: a longer one goes out as 128, and counting starts again.
       int run = 1;
       while (i + run < units_ && run < 128 && Same(i + run, i)) ++run;
       bool const last = i + run == units_;
       bool ok;
-      if (run == 128 && !last && literal_ == 0) {
-        ok = Repeat(i, run);  // a run that reaches 129 units: 128 go out, counting starts again
-      } else if (last) {
+      if (last) {
         ok = run >= 2 ? CloseLiteral() && Repeat(i, run) : Literal(i, 1) && CloseLiteral() && Tail();
       } else if (run >= 3 || (run == 2 && literal_ == 0)) {
         ok = CloseLiteral() && Repeat(i, run);
