@@ -339,9 +339,9 @@ TEST_F(RasterJobTest, ResetKeepsThePagesOfAPartSheet) {
   }
 }
 
-// Between escapes 10000 and 10001 what is drawn merges with the page (raster operation 168,
-// destination AND pattern): red over green gives black; outside it red covers green. The
-// watermark is drawn so; a watermarked page is drawn whole, as the calls come.
+// Between escapes 10000 and 10001 what is drawn merges with the page (raster operation 168):
+// red over green gives black, for fills, copied images and pen lines alike; outside it red
+// covers green. The watermark is drawn so; a watermarked page is drawn whole, as the calls come.
 TEST_F(RasterJobTest, OverprintMergesWithThePage) {
   QVDEVMODE dm = Raster(-1, false);
   dm.priv.wWatermark = 1;
@@ -360,8 +360,20 @@ TEST_F(RasterJobTest, OverprintMergesWithThePage) {
   };
   fill(100, 100, RGB(0, 255, 0));
   fill(100, 500, RGB(0, 255, 0));
+  fill(100, 900, RGB(0, 255, 0));
+  fill(100, 1300, RGB(0, 255, 0));
   ASSERT_GT(ExtEscape(dc, 10000, 0, nullptr, 0, nullptr), 0);
   fill(200, 100, RGB(255, 0, 0));
+  // An image copied in (no brush) and a line drawn with a pen merge as well.
+  BYTE const red[4] = {0, 0, 255, 0};  // one pixel, blue, green, red, row padded to 4 bytes
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  EXPECT_GT(StretchDIBits(dc, 200, 900, 200, 200, 0, 0, 1, 1, red, &info, DIB_RGB_COLORS, SRCCOPY), 0);
+  HPEN pen = CreatePen(PS_SOLID, 40, RGB(255, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pen));
+  EXPECT_TRUE(MoveToEx(dc, 50, 1400, nullptr) && LineTo(dc, 450, 1400));
+  SelectObject(dc, oldPen);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(pen));
   ASSERT_GT(ExtEscape(dc, 10001, 0, nullptr, 0, nullptr), 0);
   fill(200, 500, RGB(255, 0, 0));
   ASSERT_GT(EndPage(dc), 0);
@@ -377,6 +389,10 @@ TEST_F(RasterJobTest, OverprintMergesWithThePage) {
   EXPECT_EQ(inks(350, 200), "-MY");  // red on white
   EXPECT_EQ(inks(250, 600), "-MY");  // after 10001 red covers green again
   EXPECT_EQ(inks(150, 600), "C-Y");
+  EXPECT_EQ(inks(250, 1000), "CMY");  // the image over green
+  EXPECT_EQ(inks(350, 1000), "-MY");
+  EXPECT_EQ(inks(250, 1400), "CMY");  // the line over green
+  EXPECT_EQ(inks(400, 1400), "-MY");
 }
 
 class ColorModuleTest : public RenderTest {
