@@ -86,20 +86,10 @@ bool WritePng(Page const& page, std::string const& file) {
   cairo_surface_flush(image);
   unsigned char* data = cairo_image_surface_get_data(image);
   int const stride = cairo_image_surface_get_stride(image);
-  // Straight from the planes (a 1200-dpi page would double its memory as an RGB copy): each
-  // ink takes its complement away from white, a single plane is black.
+  // Straight from the planes (a 1200-dpi page would double its memory as an RGB copy).
   for (int y = 0; y < page.height; ++y) {
     auto* row = reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * std::size_t(stride));
-    for (int x = 0; x < page.width; ++x) {
-      std::uint32_t px = 0xFFFFFF;
-      if (page.planes == 1) {
-        if (page.Ink(0, x, y)) px = 0;
-      } else {
-        for (int k = 0; k < 3; ++k)
-          if (page.Ink(k, x, y)) px &= ~(0xFF0000u >> (8 * k));
-      }
-      row[x] = px;
-    }
+    for (int x = 0; x < page.width; ++x) row[x] = page.Colour(x, y);
   }
   cairo_surface_mark_dirty(image);
   bool const ok = cairo_surface_write_to_png(image, file.c_str()) == CAIRO_STATUS_SUCCESS;

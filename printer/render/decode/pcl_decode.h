@@ -81,7 +81,10 @@ struct Page {
   std::vector<std::string> notes;  // what went wrong while decoding this page
 
   bool Ink(int p, int x, int y) const;
-  // 3 bytes per pixel, red, green, blue: each ink takes its complement away from white.
+  // The colour of a pixel as 0xRRGGBB: each ink takes its complement away from white, a
+  // single plane is black.
+  std::uint32_t Colour(int x, int y) const;
+  // 3 bytes per pixel, red, green, blue, by Colour.
   Bytes Rgb() const;
 };
 

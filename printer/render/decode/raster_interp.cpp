@@ -382,17 +382,21 @@ bool Page::Ink(int p, int x, int y) const {
   return plane[p][std::size_t(y) * std::size_t(stride) + std::size_t(x) / 8] & (0x80 >> (x % 8));
 }
 
+std::uint32_t Page::Colour(int x, int y) const {
+  if (planes == 1) return Ink(0, x, y) ? 0 : 0xFFFFFF;
+  std::uint32_t px = 0xFFFFFF;
+  for (int k = 0; k < 3; ++k)
+    if (Ink(k, x, y)) px &= ~(0xFF0000u >> (8 * k));
+  return px;
+}
+
 Bytes Page::Rgb() const {
-  Bytes rgb(std::size_t(width) * std::size_t(height) * 3, 255);
+  Bytes rgb(std::size_t(width) * std::size_t(height) * 3);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
       std::uint8_t* px = &rgb[(std::size_t(y) * std::size_t(width) + std::size_t(x)) * 3];
-      if (planes == 1) {
-        if (Ink(0, x, y)) px[0] = px[1] = px[2] = 0;
-        continue;
-      }
-      for (int k = 0; k < 3; ++k)
-        if (Ink(k, x, y)) px[k] = 0;
+      std::uint32_t const c = Colour(x, y);
+      px[0] = std::uint8_t(c >> 16), px[1] = std::uint8_t(c >> 8), px[2] = std::uint8_t(c);
     }
   return rgb;
 }

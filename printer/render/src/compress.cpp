@@ -28,13 +28,12 @@ class PackBits {
   int Run() {
     int i = 0;
     while (i < units_) {
+      // A run stops at 128 units: a longer one goes out as 128, and counting starts again.
       int run = 1;
       while (i + run < units_ && run < 128 && Same(i + run, i)) ++run;
       bool const last = i + run == units_;
       bool ok;
-      if (run == 128 && !last && literal_ == 0) {
-        ok = Repeat(i, run);  // a run that reaches 129 units: 128 go out, counting starts again
-      } else if (last) {
+      if (last) {
         ok = run >= 2 ? CloseLiteral() && Repeat(i, run) : Literal(i, 1) && CloseLiteral() && Tail();
       } else if (run >= 3 || (run == 2 && literal_ == 0)) {
         ok = CloseLiteral() && Repeat(i, run);
@@ -139,15 +138,21 @@ bool EnsureScratch(PDEV* p, DWORD n) {
   return p->rowScratch != nullptr;
 }
 
-// A row too long for the command buffer goes out as a block of its own.
-BOOL WriteOwnBlock(PDEV* p, Encoding const& e) {
+// Starts a block of `length` bytes in the spool stream: ESC "*b" length "W". The block breaks
+// any open group of the stream, and after it every plane's next row goes out seed-free.
+BOOL WriteBlockHead(PDEV* p, DWORD length) {
   char head[24] = "\x1b*b";
-  char* const end = std::to_chars(head + 3, head + sizeof head - 1, e.length + kEntryHead).ptr;
+  char* const end = std::to_chars(head + 3, head + sizeof head - 1, length).ptr;
   *end = 'W';
-  BYTE const entry[kEntryHead] = {e.method, BYTE(e.length >> 8), BYTE(e.length & 0xFF)};
   p->lastOpen = FALSE;
   p->rowSeedFree = kAllPlanes;
-  return WriteBuffer(p, head, DWORD(end + 1 - head)) && WriteBuffer(p, entry, kEntryHead) &&
+  return WriteBuffer(p, head, DWORD(end + 1 - head));
+}
+
+// A row too long for the command buffer goes out as a block of its own.
+BOOL WriteOwnBlock(PDEV* p, Encoding const& e) {
+  BYTE const entry[kEntryHead] = {e.method, BYTE(e.length >> 8), BYTE(e.length & 0xFF)};
+  return WriteBlockHead(p, e.length + kEntryHead) && WriteBuffer(p, entry, kEntryHead) &&
          WriteBuffer(p, e.data, e.length);
 }
 
@@ -236,13 +241,8 @@ BOOL pcl_ACDuplicate(PDEV* p) {
 
 BOOL pcl_data(PDEV* p) {
   if (!p->command || p->commandCount == 0) return TRUE;
-  char head[24] = "\x1b*b";
-  char* const end = std::to_chars(head + 3, head + sizeof head - 1, p->commandCount).ptr;
-  *end = 'W';
-  p->lastOpen = FALSE;  // the block breaks any open group of the spool stream
-  BOOL const ok = WriteBuffer(p, head, DWORD(end + 1 - head)) && WriteBuffer(p, p->command, p->commandCount);
+  BOOL const ok = WriteBlockHead(p, p->commandCount) && WriteBuffer(p, p->command, p->commandCount);
   p->commandCount = 0;
-  p->rowSeedFree = kAllPlanes;
   return ok;
 }
 

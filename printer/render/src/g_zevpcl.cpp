@@ -14,9 +14,6 @@ namespace keld::render {
 
 namespace {
 
-constexpr char kUEL[] = "\x1b%-12345X";
-
-bool Has(JobString const& s) { return s.data && s.length > 0; }
 std::string Num(long value) { return std::to_string(value); }
 
 // Tenths of an inch from 0.1 mm, written with one decimal.
@@ -137,6 +134,16 @@ BOOL GL2Init(PDEV* p) {
          gl2_defaultLineType(p) && ToPcl(p);
 }
 
+// The PJL lines `pjl` (ending in ENTER LANGUAGE), then in PCL: the printer reset first, then
+// its print mode (monochrome unless a colour job), and the HP-GL/2 initialisation.
+BOOL EnterPcl(PDEV* p, std::string const& pjl) {
+  if (!Raw(p, pjl)) return FALSE;
+  p->language = Language::PCL;
+  p->lastOpen = FALSE;
+  return WriteString(p, "\x1b" "E") && (Colour(p) || WriteString(p, "\x1b&b1M")) && WriteString(p, "\x1b*r0F") &&
+         GL2Init(p);
+}
+
 // Picture frame in decipoints with one decimal: tenths of a decipoint are pixels × 72000 / dpi.
 std::string Decipoints(LONG pixels, int dpi) {
   long long const tenths = (long long)pixels * 72000 / std::max(dpi, 1);
@@ -181,7 +188,7 @@ std::string GL2PjlHeader(PDEV const* p) {
   bool const normal = q.wJobType != 1 && q.wJobType != 2;
   int const paper = JobPaper(p), source = PageSource(p), weight = PageWeight(p);
   std::string out = kUEL;
-  // 2. Job type.
+  // Job type.
   if (fold) {
     out += q.wJobType == 2 ? "@PJL ZEVSECURE PASSWORD=" : "@PJL ZEVPROOF PASSWORD=";
     out += PinText(q.dwJobPin) + " PERMANENT=" + ((q.dwJobKeyFlags & 4) ? "ON\n" : !normal ? "ONCE\n" : "OFF\n");
@@ -191,7 +198,7 @@ std::string GL2PjlHeader(PDEV const* p) {
   } else if ((q.wOptions & 2) && (q.wDetailFlags & 0x40)) {
     out += "@PJL ZEVSPOOL MODE=ALL\n";
   }
-  // 3-6.
+  // Job name, job information, accounting, ready message.
   out += "@PJL JOB NAME = \"" + (normal && !fold ? std::string("WindowsNT") : PjlText(j.jobName)) + "\"\n";
   struct Aux {
     JobString const& s;
@@ -199,10 +206,10 @@ std::string GL2PjlHeader(PDEV const* p) {
   } const aux[] = {{j.computerName, "ComputerName"}, {j.jobUserName, "UserName"}, {j.receptionTime, "ReceptionTime"},
                    {j.portName, "PortName"}, {j.documentName, "DocumentName"}};
   for (Aux const& a : aux)
-    if (Has(a.s)) out += std::string("@PJL ZEVAUXJOBINFO DATA=\"") + a.key + "=" + PjlText(a.s) + "\"\n";
+    if (HasText(a.s)) out += std::string("@PJL ZEVAUXJOBINFO DATA=\"") + a.key + "=" + PjlText(a.s) + "\"\n";
   out += AccountingLine(p, false);
   out += "@PJL RDYMSG DISPLAY = \"\"\n";
-  // 7. Fold media.
+  // Fold media.
   if (fold) {
     out += std::string("@PJL SET ZEVSUPERLONGPRINT=") +
            (q.wSLP_PrtModeEff == 0 ? "DISKONTHEFLY\n" : q.wSLP_PrtModeEff == 1 ? "RIP\n" : "OFF\n");
@@ -215,7 +222,7 @@ std::string GL2PjlHeader(PDEV const* p) {
            Num(dm.dmPaperLength < 1270 ? 5 : dm.dmPaperLength < 2540 ? 2 : 1) + "\n";
     out += std::string("@PJL SET ZEVPAGECUT=") + (q.wSLP_PaperCutEff == 1 ? "ON\n" : "OFF\n");
   }
-  // 8-13. Comments.
+  // Comments.
   out += "@PJL COMMENT OS Version   : ";
   if (j.hasOsVersion) {
     OsVersionRecord const& v = j.osVersion;
@@ -230,11 +237,11 @@ std::string GL2PjlHeader(PDEV const* p) {
   out += "@PJL COMMENT Build Date   : 2004/07/06 (Tue) 09:57:23\n";
   out += "@PJL COMMENT Job Name     : " + PjlText(j.accountJobName) + "\n";
   out += "@PJL COMMENT User Name    : " + PjlText(j.jobUserName) + "\n";
-  // 14. Paper-size check (the model data has no glossy-check flag).
+  // Paper-size check (the model data has no glossy-check flag).
   bool const noCheck = special && (paper == 272 || paper == 273 || paper == 274 || IsEnvelopeCode(paper));
   out += !noCheck && (q.wFeedFlags & kFeedSizeCheck) && weight != 11 ? "@PJL SET ZEVPAPERSIZECHECK=ENABLE\n"
                                                                      : "@PJL SET ZEVPAPERSIZECHECK=DISABLE\n";
-  // 15. Sizes some trays hold only by special setting.
+  // Sizes some trays hold only by special setting.
   PaperCommand const& row = GetPaperCommand(paper);
   auto trays = [&](char const* key, char const* value) {
     for (int tray : {2, 3, 5, 6, 7}) out += std::string("@PJL SET ") + key + Num(tray) + "=" + value + "\n";
@@ -250,7 +257,7 @@ std::string GL2PjlHeader(PDEV const* p) {
     default: break;
   }
   out += "@PJL SET MANUALFEED=OFF\n";
-  // 17. Paper dimensions.
+  // Paper dimensions.
   auto const [w, l] = Dimensions(p);
   if (paper == 256 || paper == 263 || paper == 264 || paper > 275) {
     if (j.inchUnits) {
@@ -269,7 +276,7 @@ std::string GL2PjlHeader(PDEV const* p) {
     out += "@PJL SET ZEVXDIMENSIONMILLIMETER=" + Num((w + 9) / 10) + "\n@PJL SET ZEVYDIMENSIONMILLIMETER=" +
            Num((l + 9) / 10) + "\n";
   }
-  // 18-20. Tray sizes.
+  // Tray sizes.
   bool const userMedia = UserMediaType(weight);
   if (special && ((paper >= 272 && paper <= 274) || ((IsEnvelopeCode(paper) || paper == 263) && userMedia)))
     out += "@PJL SET INTRAY1SIZE=CUSTOM\n";
@@ -283,14 +290,14 @@ std::string GL2PjlHeader(PDEV const* p) {
     bool const bySource = (mask & 0x8000) && tray != 4 && tray == sourceTray;
     if (listed || bySource) out += "@PJL SET INTRAY" + Num(tray) + "SIZE=" + row.pjlName;
   }
-  // 21-22. Weight and type of the selected tray.
+  // Weight and type of the selected tray.
   MediaSourceAndType const media = GetMediaSourceAndType(p, source, weight);
   int const tray = TrayOfSource(source);
   bool const longPaper = special && paper >= 272 && paper <= 274;
   if (tray && media.pjlWeight && !longPaper) out += "@PJL SET ZEVMEDIAINTRAY" + Num(tray) + "=" + media.pjlWeight;
   if (longPaper && !userMedia) out += "@PJL SET ZEVMEDIATYPEINTRAY1=USERTYPE2\n";
   else if (tray && media.pjlType) out += "@PJL SET ZEVMEDIATYPEINTRAY" + Num(tray) + "=" + media.pjlType;
-  // 23-25.
+  // Tray sources, output bin, quantity and copies.
   out += "@PJL SET MEDIASRCINTRAY1=4\n@PJL SET MEDIASRCINTRAY3=5\n@PJL SET MEDIASRCINTRAY5=20\n"
          "@PJL SET MEDIASRCINTRAY6=21\n@PJL SET MEDIASRCINTRAY7=22\n";
   switch (q.wOutputBin) {
@@ -305,7 +312,7 @@ std::string GL2PjlHeader(PDEV const* p) {
   if (q.wJobType == 1) qty = copies > 1 ? copies - 1 : 1, count = 1;
   else if (q.wCollate == 1) qty = copies, count = 1;
   out += "@PJL SET QTY=" + Num(qty) + "\n@PJL SET COPIES=" + Num(count) + "\n";
-  // 26-31.
+  // Resolution, margin, colour process, toner save, tray switch, screen and black.
   if (char const* res = ResolutionText(p)) out += std::string("@PJL SET ZEVRESOLUTION=") + res;
   out += fold ? "@PJL SET LPARM:PCL ZEVPRINTMARGIN=INCH1D8\n" : "@PJL SET LPARM:PCL ZEVPRINTMARGIN=INCH1D6\n";
   if (q.wColorProcessMode == 1) out += "@PJL SET ZEVCOLORPROCESSMODE=TYPE1\n";
@@ -321,13 +328,13 @@ std::string GL2PjlHeader(PDEV const* p) {
   if (q.wBlackMode >= 0 && q.wBlackMode <= 3) out += std::string("@PJL SET ZEVBKGENERATEMODE=") + kBlack[q.wBlackMode];
   if (q.wBlackGeneration == 1) out += "@PJL SET LPARM:PCL ZEVTRUEBLACK=OFF\n";
   if (q.wBlackGeneration == 0) out += "@PJL SET LPARM:PCL ZEVTRUEBLACK=ON\n";
-  // 32. Colour-appearance tables.
+  // Colour-appearance tables.
   std::string table;
   if (AppearanceTable(j.colorAdjust[0], table))
     out += "@PJL ZEVWRITE LOCATE:COLORAPPEARANCENT DATA=H000000E4\n" + table + kUEL;
   if (AppearanceTable(j.colorAdjust[1], table))
     out += "@PJL ZEVWRITE LOCATE:COLORAPPEARANCENV DATA=H000000E4\n" + table + kUEL;
-  // 33-37.
+  // Render mode, finisher and the remaining settings.
   out += Colour(p) ? "@PJL SET RENDERMODE=COLOR\n" : "@PJL SET RENDERMODE=GRAYSCALE\n";
   out += std::string("@PJL SET ZEVSTAPLER=") + ((q.dwFinisherMode & 1) ? "ON\n" : "OFF\n");
   out += std::string("@PJL SET ZEVPUNCH=") + ((q.dwFinisherMode & 0x3330000) ? "ON\n" : "OFF\n");
@@ -343,13 +350,8 @@ std::string GL2PjlHeader(PDEV const* p) {
 
 BOOL bGL2DocHeader(PDEV* p) {
   QVPRIVATE const& q = p->devmode.priv;
-  if (!Raw(p, GL2PjlHeader(p))) return FALSE;
-  p->language = Language::PCL;
-  p->lastOpen = FALSE;
-  // 38-44. PCL and HP-GL/2 job set-up.
-  if (!WriteString(p, "\x1b" "E") || (!Colour(p) && !WriteString(p, "\x1b&b1M")) || !WriteString(p, "\x1b*r0F"))
-    return FALSE;
-  if (!GL2Init(p)) return FALSE;
+  // PCL and HP-GL/2 job set-up.
+  if (!EnterPcl(p, GL2PjlHeader(p))) return FALSE;
   DWORD const fm = q.dwFinisherMode;
   char const* finishing = ((fm & 1) || (fm & 0x1110000)) ? "\x1b/l2O" : (fm & 0x2220000) ? "\x1b/l1O"
                           : q.wOutputBin == 18                 ? "\x1b/l2O"
@@ -362,15 +364,10 @@ BOOL bGL2DocHeader(PDEV* p) {
 BOOL bGL2DocHeader2(PDEV* p) {
   std::string out = kUEL;
   out += "@PJL SET ZEVRESOLUTION=";
-  out += p->dpi == 300 && (p->resOptions & 0x10) ? "600\n" : ResolutionText(p) ? ResolutionText(p) : "600\n";
+  char const* const resolution = ResolutionText(p);
+  out += resolution ? resolution : "600\n";
   out += "@PJL ENTER LANGUAGE=PCL\n";
-  if (!Raw(p, out)) return FALSE;
-  p->language = Language::PCL;
-  p->lastOpen = FALSE;
-  // The printer is reset first, then told its print mode.
-  if (!WriteString(p, "\x1b" "E") || (!Colour(p) && !WriteString(p, "\x1b&b1M")) || !WriteString(p, "\x1b*r0F"))
-    return FALSE;
-  if (!GL2Init(p) || !WriteString(p, "\x1b*v1S") || !pcl_palInit(p)) return FALSE;
+  if (!EnterPcl(p, out) || !WriteString(p, "\x1b*v1S") || !pcl_palInit(p)) return FALSE;
   long const source = PclSource(p);
   if (!Cmd(p, "\x1b&l", source, 'H')) return FALSE;
   p->setup.source = source;
@@ -412,7 +409,7 @@ BOOL FullHeader(PDEV* p, bool general) {
   bool const special = SpecialPaperModel(p), back = BackSide(p), fold = FoldMedia(p);
   int const paper = JobPaper(p), weight = PageWeight(p), source = PageSource(p);
   if (!ToPcl(p)) return FALSE;
-  // 1. Source and tray. A duplex back side is printed on the sheet the front was: no source,
+  // Source and tray. A duplex back side is printed on the sheet the front was: no source,
   // tray or size command may eject it.
   long const pclSource = PclSource(p);
   if (!back) {
@@ -431,11 +428,11 @@ BOOL FullHeader(PDEV* p, bool general) {
     }
     st.sizePending = TRUE;
   }
-  // 2. Opaque pattern and source.
+  // Opaque pattern and source.
   if (st.patternTransparency != 1 && !WriteString(p, "\x1b*v1O")) return FALSE;
   if (st.sourceTransparency != 1 && !WriteString(p, "\x1b*v1N")) return FALSE;
   st.patternTransparency = st.sourceTransparency = 1;
-  // 3. Media type.
+  // Media type.
   if (special && ((paper >= 272 && paper <= 274) || UserMediaType(weight))) {
     if (!WriteString(p, "\x1b&n1Wd")) return FALSE;
   } else if (weight != st.weight) {
@@ -443,7 +440,7 @@ BOOL FullHeader(PDEV* p, bool general) {
     if (!Raw(p, "\x1b&n" + Num(long(name.size() + 1)) + "Wd" + name)) return FALSE;
   }
   st.weight = weight;
-  // 4-6. Orientation, page size, lines per inch, top margin, text length. A duplex back side
+  // Orientation, page size, lines per inch, top margin, text length. A duplex back side
   // keeps the orientation its front was printed with when that one was rotated: the page is
   // turned by the print direction instead (below).
   long const orient = RemapSpecialOrient(p, GetPageOrient(p), true);
@@ -461,7 +458,7 @@ BOOL FullHeader(PDEV* p, bool general) {
   if (!Cmd(p, "\x1b&l", 6, 'd', false) || !Cmd(p, "\x1b&l", general && fold ? 0 : 1, 'e', false) ||
       !Cmd(p, "\x1b&l", row.textLength, 'F'))
     return FALSE;
-  // 7. Top-offset registration of special papers.
+  // Top-offset registration of special papers.
   if (special && (orient == 1 || orient == 2)) {
     long offset = 0;
     bool have = false;
@@ -476,17 +473,17 @@ BOOL FullHeader(PDEV* p, bool general) {
     }
     if (have && !Cmd(p, "\x1b&l", offset, 'Z')) return FALSE;
   }
-  // 8-9. Picture frame, cell origin, print direction.
+  // Picture frame, cell origin, print direction.
   if (!PictureFrame(p, p->printWidth, p->printHeight) || !Anchor(p, turn.shift) ||
       !Cmd(p, "\x1b&a", turn.degrees, 'P'))
     return FALSE;
-  // 10. Duplex side.
+  // Duplex side.
   if (IsDuplex(p)) {
     long side = p->pageCount <= 1 ? ((q.wReserved298 & 1) ? 2 : 1) : 0;
     if (q.wBkOverlay) side = 1;
     if (!Cmd(p, "\x1b&a", side, 'G')) return FALSE;
   }
-  // 11. HP-GL/2 scaling.
+  // HP-GL/2 scaling.
   if (!ChangeGL_PCLMode(p, TRUE) || !WriteGL2(p, "RO%d;", int(turn.degrees)) ||
       !WriteString(p, "IP0,0,1016,1016;") || !ScaleCommand(p))
     return FALSE;
@@ -534,11 +531,8 @@ BOOL bGL2PageEnd(PDEV* p) {
 }
 
 BOOL bGL2DocEnd(PDEV* p) {
-  std::string out = "\x1b" "E";
-  out += kUEL;
-  out += "@PJL RDYMSG DISPLAY = \"\"\n@PJL EOJ NAME = \"End \"\n";
-  out += kUEL;
-  return ChangeGL_PCLMode(p, TRUE) && pcl_clipReset(p) && ToPcl(p) && Raw(p, out);
+  return ChangeGL_PCLMode(p, TRUE) && pcl_clipReset(p) && ToPcl(p) &&
+         Raw(p, JobEndBytes("@PJL RDYMSG DISPLAY = \"\"\n@PJL EOJ NAME = \"End \"\n"));
 }
 
 // ---- Shared pieces ----------------------------------------------------------------------------
@@ -613,17 +607,28 @@ POINTL NupCell(DWORD code, DWORD k, DWORD f, DWORD e, bool across, bool landscap
   }
 }
 
+NupGrid SheetGrid(PDEV const* p) {
+  QVPRIVATE const& q = p->devmode.priv;
+  DWORD c = std::max<DWORD>(q.dwNupColumns, 1), r = std::max<DWORD>(q.dwNupRows, 1);
+  bool const rotated = c != r;
+  if (rotated) std::swap(c, r);
+  return {c, r, rotated};
+}
+
+POINTL SheetCell(PDEV const* p, NupGrid const& g, DWORD k) {
+  DWORD const order = p->devmode.priv.dwNupOrder;
+  DWORD const code = g.rotated ? (order >> 16) & 0xF : order & 0xF;
+  bool const landscapePages = p->devmode.dm.dmOrientation == DMORIENT_LANDSCAPE;
+  return NupCell(code, k, g.columns, g.rows, landscapePages != g.rotated, landscapePages);
+}
+
 POINTL pcl_offset(PDEV const* p) {
   QVPRIVATE const& q = p->devmode.priv;
   POINTL const gutter = GetBandWidth(p, p->pageCount ? p->pageCount : 1);
-  DWORD f = std::max<DWORD>(q.dwNupColumns, 1), e = std::max<DWORD>(q.dwNupRows, 1);
-  if (f * e > 1) {
-    bool const rotated = f != e;  // an n-up sheet of unequal columns and rows is turned
-    if (rotated) std::swap(f, e);
-    DWORD const code = rotated ? (q.dwNupOrder >> 16) & 0xF : q.dwNupOrder & 0xF;
-    bool const landscapePages = p->devmode.dm.dmOrientation == DMORIENT_LANDSCAPE;
-    POINTL const cell = NupCell(code, PageOnSheet(p), f, e, landscapePages != rotated, landscapePages);
-    LONG const cw = p->pageWidth / LONG(f), ch = p->pageHeight / LONG(e);
+  NupGrid const g = SheetGrid(p);
+  if (g.columns * g.rows > 1) {
+    POINTL const cell = SheetCell(p, g, PageOnSheet(p));
+    LONG const cw = p->pageWidth / LONG(g.columns), ch = p->pageHeight / LONG(g.rows);
     return {cell.x * cw + gutter.x, cell.y * ch + gutter.y};
   }
   if (FoldMedia(p)) {

@@ -38,4 +38,15 @@ BOOL ProcMacro(PDEV* p);
 // code; `across`: the pages' orientation differs from the sheet's, `landscape`: landscape pages.
 POINTL NupCell(DWORD code, DWORD k, DWORD f, DWORD e, bool across, bool landscape);
 
+// The device's n-up sheet: columns and rows as they lie on the sheet (a sheet of unequal
+// columns and rows is turned, which swaps them), and the cell of its page `k` in the order of
+// dwNupOrder (the high word's code for a turned sheet).
+struct NupGrid {
+  DWORD columns;
+  DWORD rows;
+  bool rotated;
+};
+NupGrid SheetGrid(PDEV const* p);
+POINTL SheetCell(PDEV const* p, NupGrid const& g, DWORD k);
+
 }  // namespace keld::render

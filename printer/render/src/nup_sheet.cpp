@@ -11,19 +11,6 @@ namespace keld::render {
 
 namespace {
 
-struct Grid {
-  DWORD columns, rows;
-  bool rotated;
-};
-
-Grid SheetGrid(PDEV const* p) {
-  QVPRIVATE const& q = p->devmode.priv;
-  DWORD c = std::max<DWORD>(q.dwNupColumns, 1), r = std::max<DWORD>(q.dwNupRows, 1);
-  bool const rotated = c != r;  // a sheet of unequal columns and rows is turned
-  if (rotated) std::swap(c, r);
-  return {c, r, rotated};
-}
-
 bool MakeSheet(PDEV* p, SURFOBJ const* page) {
   if (p->sheetObj) return true;
   SIZEL const size{page->sizlBitmap.cx, page->sizlBitmap.cy};
@@ -76,14 +63,11 @@ void FreeSheet(PDEV* p) {
 
 BOOL RasPlacePage(PDEV* p, SURFOBJ* page) {
   if (!MakeSheet(p, page)) return FALSE;
-  QVPRIVATE const& q = p->devmode.priv;
-  Grid const g = SheetGrid(p);
+  NupGrid const g = SheetGrid(p);
   SURFOBJ* sheet = p->sheetObj;
   LONG const W = sheet->sizlBitmap.cx, H = sheet->sizlBitmap.cy;
   LONG const cw = W / LONG(g.columns), ch = H / LONG(g.rows);
-  DWORD const code = g.rotated ? (q.dwNupOrder >> 16) & 0xF : q.dwNupOrder & 0xF;
-  bool const landscapePages = p->devmode.dm.dmOrientation == DMORIENT_LANDSCAPE;
-  POINTL const cell = NupCell(code, p->sheetPages, g.columns, g.rows, landscapePages != g.rotated, landscapePages);
+  POINTL const cell = SheetCell(p, g, p->sheetPages);
   // Scale the page to its cell, keeping its proportions, and centre it.
   LONG const pw = page->sizlBitmap.cx, ph = page->sizlBitmap.cy;
   LONGLONG const sw = LONGLONG(cw) * ph <= LONGLONG(ch) * pw ? cw : LONG(LONGLONG(ch) * pw / ph);
@@ -103,7 +87,7 @@ BOOL RasPlacePage(PDEV* p, SURFOBJ* page) {
 static void Borders(PDEV* p) {
   DWORD const style = p->devmode.priv.dwPageBorder;
   if (!style) return;
-  Grid const g = SheetGrid(p);
+  NupGrid const g = SheetGrid(p);
   SURFOBJ* sheet = p->sheetObj;
   LONG const cw = sheet->sizlBitmap.cx / LONG(g.columns), ch = sheet->sizlBitmap.cy / LONG(g.rows);
   LONG const width = std::max(p->dpi / 300, 1);

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <utility>
 
 namespace keld::render {
 
@@ -37,7 +38,6 @@ BOOL StartDoc(PDEV* p, LPWSTR docName, DWORD jobId) {
   bool ok = Allocate(p->spool, kSpoolBufferSize) && Allocate(p->command, commandSize) &&
             Allocate(p->lineBuffer[0], line) && Allocate(p->lineBuffer[1], line);
   if (ok && !p->raster) ok = Allocate(p->lineBuffer[2], line);
-  if (ok && p->raster && p->devmode.priv.wColorPrint == 1) ok = Allocate(p->colorLine, line);
   if (ok && p->raster && p->devmode.priv.wColorPrint != 1) ok = Allocate(p->greyRow, line);
   // Every raster job, grey ones too, goes through the colour module: no module, no job.
   if (ok && p->raster) ok = LoadZevColor(p) && MyInitDitherMode(p);
@@ -168,6 +168,19 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   // gone. An HP-GL/2 sheet that the new paper or orientation cannot continue ends here.
   bool const sameSheet = to->paperId == from->paperId && to->landscapeSwap == from->landscapeSwap;
   if (!from->raster && !sameSheet && from->sheetPages > 0 && !Stopped(from)) GL2EndSheet(from);
+  // A raster n-up sheet lives in the old device's bitmap: the new device takes it over when it
+  // lays out the same sheet; otherwise the part sheet goes out now.
+  bool const sameRasterSheet = from->raster && to->raster && sameSheet && to->dpi == from->dpi &&
+                               to->devmode.priv.dwNupColumns == from->devmode.priv.dwNupColumns &&
+                               to->devmode.priv.dwNupRows == from->devmode.priv.dwNupRows;
+  if (from->raster && from->sheetPages > 0) {
+    if (sameRasterSheet) {
+      to->sheetSurface = std::exchange(from->sheetSurface, nullptr);
+      to->sheetObj = std::exchange(from->sheetObj, nullptr);
+    } else if (!Stopped(from)) {
+      RasFlushSheet(from);
+    }
+  }
   if (!Stopped(from)) {
     FlushCommandBuffer(from);
     FlushBuffer(from);
@@ -182,5 +195,6 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   to->flags |= kFlagContinued | (from->flags & (kFlagHeaderWritten | kFlagCancelled));
   to->errorFlags |= from->errorFlags;
   if (!to->raster && !sameSheet) to->sheetPages = 0;
+  if (to->raster && !to->sheetObj) to->sheetPages = 0;
   return TRUE;
 }

@@ -234,6 +234,16 @@ POINTL GetBandWidth(PDEV const* p, DWORD page) {
   }
 }
 
+std::string JobEndBytes(std::string_view pjl) {
+  std::string out = "\x1b" "E";
+  out += kUEL;
+  out += pjl;
+  out += kUEL;
+  return out;
+}
+
+bool HasText(JobString const& s) { return s.data && s.length > 0; }
+
 std::string PjlText(JobString const& s) {
   std::string text(s.data ? reinterpret_cast<char const*>(s.data) : "", s.data ? s.length : 0);
   for (char& c : text)

@@ -77,6 +77,13 @@ int RemapSpecialOrient(PDEV const* p, int orient, bool gl2);
 int GetBandInfo(PDEV const* p);
 POINTL GetBandWidth(PDEV const* p, DWORD page);
 
+// Universal exit language: ends the printer language, PJL follows.
+inline constexpr char kUEL[] = "\x1b%-12345X";
+// The end of a job in either mode: printer reset, UEL, the PJL lines `pjl`, UEL.
+std::string JobEndBytes(std::string_view pjl);
+
+// TRUE when the escape stored some text in `s`.
+bool HasText(JobString const& s);
 // A job information string as PJL may carry it between quotes: '"', CR, LF and ESC become
 // spaces, so the text can neither end its line nor inject another command.
 std::string PjlText(JobString const& s);

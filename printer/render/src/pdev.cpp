@@ -23,7 +23,6 @@ void FreeDocBuffers(PDEV* p) {
   Release(p->spool);
   Release(p->command);
   for (auto& line : p->lineBuffer) Release(line);
-  Release(p->colorLine);
   Release(p->greyRow);
   FreeZevColor(p);
   Release(p->rowScratch);

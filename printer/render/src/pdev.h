@@ -185,7 +185,6 @@ struct PDEV {
   DWORD commandCount;
   DWORD commandSize;
   BYTE* lineBuffer[3];
-  BYTE* colorLine;
   char lastPrefix[8];          // WriteCommand's prefix of the previous call
   BOOL lastOpen;
   char cmdPrefix[8];           // the same for the raster command buffer

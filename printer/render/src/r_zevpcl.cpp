@@ -13,21 +13,15 @@ namespace keld::render {
 
 namespace {
 
-constexpr char kUEL[] = "\x1b%-12345X";
-
 void Add(std::string& out, char const* text) { out += text ? text : ""; }
-void AddNumber(std::string& out, long value) { out += std::to_string(value); }
 
 // "ESC prefix number letter", one complete sequence.
 void AddEscape(std::string& out, char const* prefix, long value, char letter) {
   out += '\x1b';
   out += prefix;
-  AddNumber(out, value);
+  out += std::to_string(value);
   out += letter;
 }
-
-bool Has(JobString const& s) { return s.data && s.length > 0; }
-
 
 int RasterOrientation(PDEV const* p) { return RemapSpecialOrient(p, GetPageOrient(p), false); }
 
@@ -68,7 +62,7 @@ std::string PinText(DWORD pin) {
 
 std::string AccountingLine(PDEV const* p, bool raster) {
   JobInfo const& j = p->job;
-  bool const a = Has(j.accountId), u = Has(j.userId), jn = Has(j.jobUserName), n = Has(j.accountJobName);
+  bool const a = HasText(j.accountId), u = HasText(j.userId), jn = HasText(j.jobUserName), n = HasText(j.accountJobName);
   std::string const A = PjlText(j.accountId), U = PjlText(j.userId), J = PjlText(j.jobUserName),
                     N = PjlText(j.accountJobName);
   std::string const head = "@PJL ZEVJOBACCOUNTJOB ";
@@ -188,10 +182,7 @@ BOOL bRasPageEnd(PDEV* p) {
 
 BOOL bRasDocEnd(PDEV* p) {
   if (!FlushCommandBuffer(p)) return FALSE;
-  std::string out = "\x1b" "E";
-  out += kUEL;
-  out += "@PJL EOJ NAME = \"End \"\n";
-  out += kUEL;
+  std::string const out = JobEndBytes("@PJL EOJ NAME = \"End \"\n");
   return WriteBuffer(p, out.data(), DWORD(out.size()));
 }
 

@@ -17,15 +17,6 @@
 namespace keld::render::test {
 namespace {
 
-using Lines = std::vector<std::string>;
-
-bool Contains(Lines const& lines, std::string const& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-std::size_t CountPrefix(Lines const& lines, std::string const& prefix) {
-  return std::size_t(std::count_if(lines.begin(), lines.end(), [&](auto const& l) { return l.rfind(prefix, 0) == 0; }));
-}
-
 class GL2HeaderTest : public RenderTest {
  protected:
   void SetUp() override {

@@ -287,9 +287,61 @@ TEST_F(RasterJobTest, NupSheetPlacesPagesInOrderAndSendsAPartSheet) {
   EXPECT_EQ(inks(cw + cw / 2, h - 1), "CMY");        // even round the empty cell
 }
 
-// Between escapes 10000 and 10001 what is drawn merges with the page (raster operation 168,
-// destination AND pattern): red over green gives black; outside it red covers green. The
-// watermark is drawn so; a watermarked page is drawn whole, as the calls come.
+// A reset between pages of an n-up job keeps the pages already placed: with the same sheet
+// the new device goes on filling it; with another resolution the part sheet goes out first
+// and the next page starts a sheet of its own.
+TEST_F(RasterJobTest, ResetKeepsThePagesOfAPartSheet) {
+  SetBanding(1);
+  QVDEVMODE dm = Raster(-1, false);
+  dm.priv.dwMultipage = 2;  // 4 pages per sheet: 2 x 2
+  dm.priv.dwNupOrder = 0x00010001;
+  QVDEVMODE other = dm;
+  other.dm.dmPrintQuality = -2;  // 600 dpi
+  struct Case {
+    QVDEVMODE const* after;
+    std::size_t sheets;
+    char const* cells;  // inks in the middle of cells 1-3 of the first sheet, then of cell 1 of the next
+  } const cases[] = {{&dm, 1, "-MY C-Y CM-"}, {&other, 2, "-MY C-Y --- CM-"}};
+  for (Case const& c : cases) {
+    std::filesystem::remove(PortFile(u"ras"));
+    HDC dc = CreateDCW(nullptr, u"ras", nullptr, &dm.dm);
+    ASSERT_NE(dc, nullptr);
+    DOCINFOW doc{sizeof(DOCINFOW), u"reset", nullptr, nullptr, 0};
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    auto page = [&](COLORREF colour) {
+      ASSERT_GT(StartPage(dc), 0);
+      HBRUSH brush = CreateSolidBrush(colour);
+      HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(brush));
+      EXPECT_TRUE(PatBlt(dc, 0, 0, 20000, 20000, PATCOPY));
+      SelectObject(dc, old);
+      DeleteObject(reinterpret_cast<HGDIOBJ>(brush));
+      ASSERT_GT(EndPage(dc), 0);
+    };
+    page(RGB(255, 0, 0));
+    page(RGB(0, 255, 0));
+    ASSERT_EQ(ResetDCW(dc, &c.after->dm), dc);
+    page(RGB(0, 0, 255));
+    EXPECT_GT(EndDoc(dc), 0);
+    DeleteDC(dc);
+    pcl::Stream const s = pcl::Decode(win32::test::MachineRoot::read_file(PortFile(u"ras")));
+    EXPECT_TRUE(s.errors.empty());
+    ASSERT_EQ(s.pages.size(), c.sheets);
+    std::string cells;
+    for (pcl::Page const& sheet : s.pages) {
+      int const cw = sheet.width / 2, ch = sheet.height / 2;
+      POINT const at[] = {{cw / 2, ch / 2}, {cw + cw / 2, ch / 2}, {cw / 2, ch + ch / 2}};
+      for (std::size_t k = 0; k < (&sheet == &s.pages[0] ? 3u : 1u); ++k) {
+        if (!cells.empty()) cells += ' ';
+        for (int plane = 0; plane < 3; ++plane) cells += sheet.Ink(plane, at[k].x, at[k].y) ? "CMY"[plane] : '-';
+      }
+    }
+    EXPECT_EQ(cells, c.cells) << c.sheets << " sheets";
+  }
+}
+
+// Between escapes 10000 and 10001 what is drawn merges with the page (raster operation 168):
+// red over green gives black, for fills, copied images and pen lines alike; outside it red
+// covers green. The watermark is drawn so; a watermarked page is drawn whole, as the calls come.
 TEST_F(RasterJobTest, OverprintMergesWithThePage) {
   QVDEVMODE dm = Raster(-1, false);
   dm.priv.wWatermark = 1;
@@ -308,8 +360,20 @@ TEST_F(RasterJobTest, OverprintMergesWithThePage) {
   };
   fill(100, 100, RGB(0, 255, 0));
   fill(100, 500, RGB(0, 255, 0));
+  fill(100, 900, RGB(0, 255, 0));
+  fill(100, 1300, RGB(0, 255, 0));
   ASSERT_GT(ExtEscape(dc, 10000, 0, nullptr, 0, nullptr), 0);
   fill(200, 100, RGB(255, 0, 0));
+  // An image copied in (no brush) and a line drawn with a pen merge as well.
+  BYTE const red[4] = {0, 0, 255, 0};  // one pixel, blue, green, red, row padded to 4 bytes
+  BITMAPINFO info{};
+  info.bmiHeader = {sizeof(BITMAPINFOHEADER), 1, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  EXPECT_GT(StretchDIBits(dc, 200, 900, 200, 200, 0, 0, 1, 1, red, &info, DIB_RGB_COLORS, SRCCOPY), 0);
+  HPEN pen = CreatePen(PS_SOLID, 40, RGB(255, 0, 0));
+  HGDIOBJ oldPen = SelectObject(dc, reinterpret_cast<HGDIOBJ>(pen));
+  EXPECT_TRUE(MoveToEx(dc, 50, 1400, nullptr) && LineTo(dc, 450, 1400));
+  SelectObject(dc, oldPen);
+  DeleteObject(reinterpret_cast<HGDIOBJ>(pen));
   ASSERT_GT(ExtEscape(dc, 10001, 0, nullptr, 0, nullptr), 0);
   fill(200, 500, RGB(255, 0, 0));
   ASSERT_GT(EndPage(dc), 0);
@@ -325,6 +389,10 @@ TEST_F(RasterJobTest, OverprintMergesWithThePage) {
   EXPECT_EQ(inks(350, 200), "-MY");  // red on white
   EXPECT_EQ(inks(250, 600), "-MY");  // after 10001 red covers green again
   EXPECT_EQ(inks(150, 600), "C-Y");
+  EXPECT_EQ(inks(250, 1000), "CMY");  // the image over green
+  EXPECT_EQ(inks(350, 1000), "-MY");
+  EXPECT_EQ(inks(250, 1400), "CMY");  // the line over green
+  EXPECT_EQ(inks(400, 1400), "-MY");
 }
 
 class ColorModuleTest : public RenderTest {

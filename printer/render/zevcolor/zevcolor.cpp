@@ -48,7 +48,6 @@ __attribute__((visibility("default"))) int InitDitherMode(void* state, WORD cons
   auto* s = static_cast<State*>(state);
   s->magic = kMagic;
   s->row = 0;
-  s->width = block[11];
   s->cellWidth = w;
   s->cellHeight = h;
   std::memcpy(s->tone, t + 4, 256);

@@ -9,7 +9,7 @@
 // numbers, it counts them (the driver sends a page's rows in order).
 //
 // Parameter block (14 words): [0] planes (3), [4] and [5] resolution, [7] dither table 1-3,
-// [11] row width in pixels; the other words are taken as given.
+// [11] row width in pixels (each row brings its own); the other words are taken as given.
 //
 // Entry points (C linkage):
 //   int InitDitherMode(void* state, WORD const* block)    size of the state; with a state,
@@ -37,7 +37,6 @@ namespace zevcolor {
 struct State {
   std::uint32_t magic;
   std::uint32_t row;     // rows converted since the initialisation
-  std::int32_t width;    // pixels per row
   std::int32_t cellWidth;
   std::int32_t cellHeight;
   std::uint8_t tone[256];
@@ -47,11 +46,5 @@ struct State {
     return thresholds + (std::size_t(plane) * cellHeight + row % std::uint32_t(cellHeight)) * (cellWidth + 8);
   }
 };
-
-// The halftone of one plane pixel on row `row` since the initialisation.
-inline bool Ink(State const& s, int plane, std::uint32_t row, int x, int amount) {
-  std::uint8_t const t = s.Row(plane, row)[x % s.cellWidth];
-  return t != 0 && t <= s.tone[amount];
-}
 
 }  // namespace zevcolor

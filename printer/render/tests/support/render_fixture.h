@@ -25,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -59,6 +60,15 @@ class RenderTest : public win32::test::MachineRootTest {
   std::filesystem::path driver_;
   std::vector<HANDLE> printers_;
 };
+
+// Decoded PJL lines or commands: whether one is there, and how many start with `prefix`.
+using Lines = std::vector<std::string>;
+inline bool Contains(Lines const& lines, std::string const& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+inline std::size_t CountPrefix(Lines const& lines, std::string const& prefix) {
+  return std::size_t(std::count_if(lines.begin(), lines.end(), [&](auto const& l) { return l.rfind(prefix, 0) == 0; }));
+}
 
 // A surface that names a device, as the engine's surfaces of the device do.
 inline SURFOBJ SurfaceOf(PDEV* p) {
