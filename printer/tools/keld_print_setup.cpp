@@ -123,7 +123,14 @@ bool Machine::JobSettings(std::u16string const& printer, JobChoices const& choic
   }
   if (choices.bands > 0) {
     DWORD const extra = DWORD(choices.bands - 1);
-    SetPrinterDataW(handle, u"Banding", REG_DWORD, reinterpret_cast<BYTE const*>(&extra), sizeof extra);
+    // Banding is printer data the driver reads when it opens the device, so the choice stays
+    // with the printer for later jobs too.
+    if (SetPrinterDataW(handle, u"Banding", REG_DWORD, reinterpret_cast<BYTE const*>(&extra), sizeof extra) !=
+        ERROR_SUCCESS) {
+      ClosePrinter(handle);
+      error = "cannot set the banding of printer \"" + win32::to_utf8(printer) + "\"";
+      return false;
+    }
   }
   QVDEVMODE dm{};
   SetDefaultQVDEVMODE(&dm, printer.c_str(), handle);
