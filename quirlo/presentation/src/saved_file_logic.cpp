@@ -115,7 +115,6 @@ bool TSavedFileLogic::GraphPath(const fs::path& file) {
   const std::string faults = recording::CsvFaultMessage(digest.faults, file);
   if (!faults.empty()) ui_.MessageBox(faults, kGraphCaption, MsgIcon::Warning, MsgButtons::Ok);
   if (hooks_.graphSavedFile) hooks_.graphSavedFile(SeriesOfDigest(digest));
-  digest_ = std::move(digest);
   return true;
 }
 
