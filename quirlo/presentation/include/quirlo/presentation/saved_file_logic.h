@@ -81,7 +81,4 @@ class TSavedFileLogic {
   TTextList names_, units_;  // borrowed by the hub while a file is shown
 };
 
-// The digest as the chart takes it: channel 1's points carry the tags.
-TSavedSeries SeriesOfDigest(const recording::TSavedFileDigest& digest);
-
 }  // namespace quirlo::presentation
