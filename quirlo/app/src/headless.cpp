@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <deque>
 #include <iostream>
@@ -182,8 +181,8 @@ void HandNamesToRecorder(QuirloCore& core, recording::TRecordBufferForm& recorde
   std::lock_guard lock(core.State().AcquisitionLock);
   const TChannelTable& table = core.State().Table;
   for (int i = 0; i < kChannelCount; ++i) {
-    recorder.SetRecordedName(i, std::string(table[i].Name, ::strnlen(table[i].Name, kChannelTextSize)));
-    recorder.SetRecordedUnits(i, std::string(table[i].Units, ::strnlen(table[i].Units, kChannelTextSize)));
+    recorder.SetRecordedName(i, FieldText(table[i].Name));
+    recorder.SetRecordedUnits(i, FieldText(table[i].Units));
   }
 }
 

@@ -10,16 +10,17 @@ namespace fs = std::filesystem;
 namespace {
 constexpr const char* kGraphCaption = "Graph Saved File";
 constexpr const char* kReplayCaption = "Replay Saved File";
-}  // namespace
 
-TSavedSeries SeriesOfDigest(const recording::TSavedFileDigest& digest) {
+// The digest as the chart takes it (channel 1's points carry the tags); the labels move.
+TSavedSeries TakeSeries(recording::TSavedFileDigest& digest) {
   TSavedSeries series;
   for (int k = 0; k < recording::kRecordedChannels; ++k) {
     series[k].reserve(digest.Series[k].size());
-    for (const auto& p : digest.Series[k]) series[k].emplace_back(p.x, p.y, p.label);
+    for (auto& p : digest.Series[k]) series[k].emplace_back(p.x, p.y, std::move(p.label));
   }
   return series;
 }
+}  // namespace
 
 TSavedFileLogic::TSavedFileLogic(acquisition::TAcquisitionState& state, UiService& ui,
                                  TDisplayLink& link, recording::TReplay& replay,
@@ -114,8 +115,7 @@ bool TSavedFileLogic::GraphPath(const fs::path& file) {
   BroadcastFileNames(digest.FileNames, digest.FileUnits);
   const std::string faults = recording::CsvFaultMessage(digest.faults, file);
   if (!faults.empty()) ui_.MessageBox(faults, kGraphCaption, MsgIcon::Warning, MsgButtons::Ok);
-  if (hooks_.graphSavedFile) hooks_.graphSavedFile(SeriesOfDigest(digest));
-  digest_ = std::move(digest);
+  if (hooks_.graphSavedFile) hooks_.graphSavedFile(TakeSeries(digest));
   return true;
 }
 

@@ -51,6 +51,7 @@ class SavedFileTest : public ::testing::Test {
       log_.push_back("restore " + std::filesystem::path(path).filename().string());
     };
     h.graphSavedFile = [this](const TSavedSeries& s) {
+      graphed_ = s;
       log_.push_back("graph " + std::to_string(s[0].size()) + " " + s[0][1].label);
     };
   }
@@ -83,6 +84,7 @@ class SavedFileTest : public ::testing::Test {
   recording::TReplay replay_;
   TSavedFileLogic logic_;
   bool saveWorks_ = true;
+  TSavedSeries graphed_;  // what the hub was handed
 };
 
 TEST_F(SavedFileTest, GraphReadsTheFileThenPutsTheSettingsAsideThenShowsIt) {
@@ -95,7 +97,7 @@ TEST_F(SavedFileTest, GraphReadsTheFileThenPutsTheSettingsAsideThenShowsIt) {
   // The file's delimiter (";") and decimal comma, whatever the present delimiter.
   EXPECT_EQ(log_, (std::vector<std::string>{"save temp", "restore run1.csv", "lists Depth/m",
                                             "units m", "name Depth", "graph 3 tag"}));
-  EXPECT_EQ(logic_.LastDigest()->Series[0][2].y, 12.0);
+  EXPECT_EQ(graphed_[0][2].y, 12.0);
   EXPECT_FALSE(state_.RunFlags.ReplayActive.load());
 }
 

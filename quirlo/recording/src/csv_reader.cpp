@@ -171,8 +171,8 @@ bool TCSVReader::Open(const std::filesystem::path& file, char fallbackDelimiter,
   const bool namedTime = line.size() > 4 && line.substr(0, 4) == "Time" &&
                          !std::isalnum(static_cast<unsigned char>(line[4])) && line[4] != ' ';
   delimiter_ = namedTime ? line[4] : fallbackDelimiter;
-  SplitHeader(line, names_, true);
-  if (NextLine(line, terminated, tooLong) && !tooLong) SplitHeader(line, units_, true);
+  SplitHeader(line, names_);
+  if (NextLine(line, terminated, tooLong) && !tooLong) SplitHeader(line, units_);
   dataOffset_ = BytesRead();
   dataLineNumber_ = lineNumber_ + 1;
   if (!readError_.empty()) return fail(readError_);
@@ -180,14 +180,11 @@ bool TCSVReader::Open(const std::filesystem::path& file, char fallbackDelimiter,
 }
 
 void TCSVReader::SplitHeader(std::string_view line,
-                             std::array<std::string, kRecordedChannels>& out,
-                             bool skipFirst) const {
-  std::size_t start = 0;
-  if (skipFirst) {
-    const std::size_t d = line.find(delimiter_);
-    if (d == std::string_view::npos) return;
-    start = d + 1;
-  }
+                             std::array<std::string, kRecordedChannels>& out) const {
+  // The first field ("Time", or the time format) is not a channel's.
+  const std::size_t first = line.find(delimiter_);
+  if (first == std::string_view::npos) return;
+  std::size_t start = first + 1;
   for (auto& field : out) {
     if (start > line.size()) break;
     std::size_t d = line.find(delimiter_, start);

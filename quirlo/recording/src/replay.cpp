@@ -64,13 +64,7 @@ void TReplay::StartLocked(bool fast) {
     EndOfFileLocked();
     return;
   }
-  hasNext_ = reader_->Next(next_);
-  PublishLocked(current_);
-  if (hasNext_) {
-    ScheduleLocked();
-  } else {
-    EndOfFileLocked();
-  }
+  ShowCurrentLocked();
 }
 
 void TReplay::Step() {
@@ -85,9 +79,17 @@ void TReplay::StepFromTimer(std::uint64_t generation) {
 }
 
 void TReplay::StepLocked() {
-  const auto& flags = state_.RunFlags;
-  if (!flags.ReplayActive || flags.ReplayHalted || flags.ReplayComplete || !hasNext_) return;
+  if (!SteppingLocked()) return;
   std::swap(current_, next_);
+  ShowCurrentLocked();
+}
+
+bool TReplay::SteppingLocked() const {
+  const auto& flags = state_.RunFlags;
+  return flags.ReplayActive && !flags.ReplayHalted && !flags.ReplayComplete && hasNext_;
+}
+
+void TReplay::ShowCurrentLocked() {
   hasNext_ = reader_->Next(next_);
   PublishLocked(current_);
   if (hasNext_) {
@@ -145,10 +147,7 @@ void TReplay::SetFast(bool on) {
   std::lock_guard lock(mutex_);
   SetFastLocked(on);
   // A step waiting with the old pace is armed again with the new one.
-  const auto& flags = state_.RunFlags;
-  if (flags.ReplayActive && !flags.ReplayHalted && !flags.ReplayComplete && hasNext_) {
-    ScheduleLocked();
-  }
+  if (SteppingLocked()) ScheduleLocked();
 }
 
 void TReplay::SetFastLocked(bool on) {

@@ -58,7 +58,8 @@ fs::path TempName(const fs::path& target) {
 bool WriteFileDurably(const fs::path& target, const void* data, std::size_t size) {
   const fs::path tmp = TempName(target);
   if (Fails(SaverWriteStep::Open)) return false;
-  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  // 0666 less the umask, as any other new file of the user's gets.
+  const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size);
   ok = ok && !Fails(SaverWriteStep::Sync) && ::fsync(fd) == 0;

@@ -228,6 +228,19 @@ TEST(qstore_TSaver, AFailedBackupLeavesTheOlderBackupsAndNoTemporary) {
             (std::map<std::string, std::string>{{"rate.txt", "v2"}, {"rate.001", "v1"}}));
 }
 
+TEST(qstore_TSaver, ASavedFileGetsTheModeTheUmaskAllows) {
+  TempDir root;
+  TSaver saver(root.path());
+  const mode_t old = ::umask(002);  // a folder shared with the user's group
+  const std::array<char, 2> rec{'o', 'k'};
+  const bool saved = saver.Save("bars", "bars.txt", rec);
+  ::umask(old);
+  ASSERT_TRUE(saved);
+  struct stat st {};
+  ASSERT_EQ(::stat((root.path() / "bars" / "bars.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0664u);
+}
+
 TEST(qstore_TSaver, BackupNames) {
   EXPECT_EQ(TSaver::BackupName("analog.txt", 1), "analog.001");
   EXPECT_EQ(TSaver::BackupName("serial in.txt", 100), "serial in.100");

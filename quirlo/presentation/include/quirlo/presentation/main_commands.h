@@ -15,12 +15,15 @@
 #include "quirlo/platform/ui_service.h"
 #include "quirlo/presentation/recording_captions.h"
 #include "quirlo/recording/recorder.h"
+#include "quirlo/recording/replay_settings.h"
 
 namespace quirlo::presentation {
 
 inline constexpr const char* kCsvFilter = "Comma separated values (*.csv)|*.csv";
-inline constexpr const char* kSavedSettingsFolder = "Saved Settings";
-inline constexpr const char* kReplaySettingsFile = "temp.rcf";
+// The complete settings files' folder and the copy a graph or replay puts aside are the
+// settings manager's.
+using recording::kSavedSettingsFolder;
+inline constexpr const char* kReplaySettingsFile = recording::kReplayTempName;
 inline constexpr const char* kHelpFile = "Help/QUIRLO Help.chm";
 
 // The recorder's status texts are the recorder's own (the headless program sets them too).

@@ -64,9 +64,6 @@ class TSavedFileLogic {
   bool GraphPath(const std::filesystem::path& file);
   bool ReplayPath(const std::filesystem::path& file, bool fast = false);
 
-  // The last graph's digest (its counts), if a graph was made.
-  const std::optional<recording::TSavedFileDigest>& LastDigest() const { return digest_; }
-
  private:
   std::optional<std::string> ChooseFile();
   std::unique_ptr<recording::TCSVReader> OpenFile(const std::filesystem::path& file,
@@ -82,10 +79,6 @@ class TSavedFileLogic {
   std::filesystem::path dataFolder_;
   TSavedFileHooks hooks_;
   TTextList names_, units_;  // borrowed by the hub while a file is shown
-  std::optional<recording::TSavedFileDigest> digest_;
 };
-
-// The digest as the chart takes it: channel 1's points carry the tags.
-TSavedSeries SeriesOfDigest(const recording::TSavedFileDigest& digest);
 
 }  // namespace quirlo::presentation

@@ -99,8 +99,8 @@ class TCSVReader {
   bool NextLine(std::string_view& line, bool& terminated, bool& tooLong);
   bool Fill();
   bool ParseData(std::string_view line, TCsvRow& row);
-  void SplitHeader(std::string_view line, std::array<std::string, kRecordedChannels>& out,
-                   bool skipFirst) const;
+  // The 24 fields after the first of a header line; " " for each missing or empty one.
+  void SplitHeader(std::string_view line, std::array<std::string, kRecordedChannels>& out) const;
   void CountBad(std::string_view line, std::uint64_t lineNumber);
 
   std::filesystem::path file_;

@@ -111,6 +111,10 @@ class TReplay {
   void Play(bool fast);
   void StartLocked(bool fast);
   void StepLocked();
+  // Replaying, not halted, not at the end, and a next line to go to.
+  bool SteppingLocked() const;
+  // Reads the line after current_, publishes current_, then arms the next step or ends.
+  void ShowCurrentLocked();
   void StepFromTimer(std::uint64_t generation);
   void SetFastLocked(bool on);
   void PublishLocked(const TCsvRow& row);

@@ -47,7 +47,6 @@ class TStoredRecordOwner {
   bool Save();  // true when there was nothing to write
   // An owner over the block at `offset` of the complete settings file.
   TSettingsOwner Owner(std::size_t offset);
-  const std::vector<unsigned char>& Bytes() const { return bytes_; }
 
  private:
   TSaver& saver_;
