@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "../../platform/tests/temp_dir.h"
@@ -38,6 +39,8 @@ TEST(QguiRecorderWiring, RecordTagStopAndTheLiveLine) {
   const auto sockets = home.path() / "sockets";
   std::filesystem::create_directory(sockets);
   ::chmod(sockets.c_str(), 0700);
+  const char* oldFeed = std::getenv("QUIRLO_FEED_DIR");
+  const std::string savedFeed = oldFeed ? oldFeed : "";
   ::setenv("QUIRLO_FEED_DIR", sockets.c_str(), 1);
   TQtDispatcher dispatcher;
   ScriptedUiService ui;
@@ -79,7 +82,8 @@ TEST(QguiRecorderWiring, RecordTagStopAndTheLiveLine) {
       EXPECT_NE(call.kind, UiCall::Kind::MessageBox) << call.text;
     }
   }
-  ::unsetenv("QUIRLO_FEED_DIR");
+  if (oldFeed) ::setenv("QUIRLO_FEED_DIR", savedFeed.c_str(), 1);
+  else ::unsetenv("QUIRLO_FEED_DIR");
   // The interval record is kept at shut-down.
   EXPECT_EQ(quirlo::testing::ReadFileBytes(home.path() / "rbuffer" / "record_buffer.txt"),
             std::string("\xE8\x03\x00\x00", 4));
