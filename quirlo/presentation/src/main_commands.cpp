@@ -84,7 +84,10 @@ void TMainCommands::FileOpenExecute() {
 }
 
 void TMainCommands::FileGraphExecute() {
-  if (hooks_.graphSavedFile && hooks_.graphSavedFile()) view_.SetResumeEnabled(true);
+  if (!hooks_.graphSavedFile || !hooks_.graphSavedFile()) return;
+  // A graph ends any replay that was running, so its bar goes too.
+  view_.ShowReplayBar(false);
+  view_.SetResumeEnabled(true);
 }
 
 void TMainCommands::FileReplayExecute() {

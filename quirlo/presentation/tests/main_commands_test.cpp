@@ -188,6 +188,16 @@ TEST_F(QguiMainCommands, ResumeRestoresReplaySettingsOnlyWhenTheyCameBack) {
   EXPECT_EQ(view.log[view.log.size() - 3], "chart cleared");
 }
 
+TEST_F(QguiMainCommands, AGraphHidesTheBarOfTheReplayItEnds) {
+  bool graphed = false;
+  commands.Hooks().graphSavedFile = [&] { return graphed; };
+  commands.FileGraphExecute();  // cancelled or failed: nothing changes
+  EXPECT_TRUE(view.log.empty());
+  graphed = true;
+  commands.FileGraphExecute();
+  EXPECT_EQ(view.log, (std::vector<std::string>{"bar hidden", "resume on"}));
+}
+
 TEST_F(QguiMainCommands, HelpContentsOpensTheHelpFileOrSaysWhy) {
   commands.HelpContentsExecute();
   ASSERT_EQ(ui.CallCount(), 1u);
