@@ -467,12 +467,9 @@ void TQuirloApp::MakeSettingsManager() {
   // The Record command keeps the recording's settings beside it; the recording starts
   // whether or not that worked (a failed save has been reported).
   hooks.saveSettingsAs = [this](const std::string& name) { settings_->SaveAll(name); };
-  // Resume: "temp.rcf" is read, then deleted by the command, applied or not (the user has
-  // been told why not), so an old copy never stands in for the user's settings later.
-  hooks.restoreSettings = [this](const std::filesystem::path& path) {
-    settings_->RestoreAll(path.filename().string());
-    return true;
-  };
+  // Resume: the guard reads "temp.rcf", then deletes it, applied or not (the user has been
+  // told why not), so an old copy never stands in for the user's settings later.
+  hooks.restoreAfterReplay = [this] { replaySettings_->RestoreAfterReplay(); };
   recorder_->SetSaveSettings([this](const std::string& name) { settings_->SaveAll(name); });
   mainForm_->SetCommandHook("FileSaveSettings", [this] {
     if (settingsDialogs_) settingsDialogs_->FileSaveSettingsExecute();
@@ -504,7 +501,7 @@ void TQuirloApp::Shutdown() {
     mainForm_->SetCommandHook("FileSaveSettings", {});
     mainForm_->SetCommandHook("FileRestore", {});
     mainForm_->Commands().Hooks().saveSettingsAs = {};
-    mainForm_->Commands().Hooks().restoreSettings = {};
+    mainForm_->Commands().Hooks().restoreAfterReplay = {};
   }
   if (recorder_) recorder_->SetSaveSettings({});
   settingsDialogs_.reset();

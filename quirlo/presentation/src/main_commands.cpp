@@ -96,12 +96,7 @@ void TMainCommands::FileReplayExecute() {
 
 void TMainCommands::FileResumeExecute() {
   if (hooks_.stopReplay) hooks_.stopReplay();
-  const fs::path temp = programFolder_ / kSavedSettingsFolder / kReplaySettingsFile;
-  std::error_code ec;
-  if (fs::is_regular_file(temp, ec)) {
-    // The file holds the settings from before the replay; it goes only once they are back.
-    if (hooks_.restoreSettings && hooks_.restoreSettings(temp)) fs::remove(temp, ec);
-  }
+  if (hooks_.restoreAfterReplay) hooks_.restoreAfterReplay();
   view_.ClearChart();
   if (hooks_.setDisplayRunning) hooks_.setDisplayRunning(true);
   if (hooks_.endReplay) hooks_.endReplay();

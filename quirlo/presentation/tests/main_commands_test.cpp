@@ -161,31 +161,17 @@ TEST_F(QguiMainCommands, TagOnlyWithConfirmedNonEmptyText) {
   EXPECT_EQ(calls, (std::vector<std::string>{"tag valve opened", "hub tag valve opened at 42"}));
 }
 
-TEST_F(QguiMainCommands, ResumeRestoresReplaySettingsOnlyWhenTheyCameBack) {
-  const fs::path temp = home / "Saved Settings" / "temp.rcf";
-  fs::create_directories(temp.parent_path());
-  std::ofstream(temp) << "settings";
-  bool restoreWorks = false;
+TEST_F(QguiMainCommands, ResumeStopsTheReplayThenBringsTheSettingsBackThenTheNames) {
   bool replayEnded = false;
-  commands.Hooks().restoreSettings = [&](const fs::path& p) {
-    Log("restore " + p.filename().string());
-    return restoreWorks;
-  };
+  commands.Hooks().restoreAfterReplay = [&] { Log("restore"); };
   commands.Hooks().endReplay = [&] { replayEnded = true; };
   // The replay stops before the settings come back; the table's names go out after.
   commands.Hooks().stopReplay = [&] { Log("stop replay"); };
   commands.Hooks().rebroadcastNames = [&] { Log("names"); };
   commands.FileResumeExecute();
-  EXPECT_TRUE(fs::exists(temp));  // not restored: kept for the next try
-  restoreWorks = true;
-  commands.FileResumeExecute();
-  EXPECT_FALSE(fs::exists(temp));
-  EXPECT_EQ(calls, (std::vector<std::string>{"stop replay", "restore temp.rcf", "names",
-                                             "stop replay", "restore temp.rcf", "names"}));
+  EXPECT_EQ(calls, (std::vector<std::string>{"stop replay", "restore", "names"}));
   EXPECT_TRUE(replayEnded);
-  EXPECT_EQ(view.log.back(), "resume off");
-  EXPECT_EQ(view.log[view.log.size() - 2], "bar hidden");
-  EXPECT_EQ(view.log[view.log.size() - 3], "chart cleared");
+  EXPECT_EQ(view.log, (std::vector<std::string>{"chart cleared", "bar hidden", "resume off"}));
 }
 
 TEST_F(QguiMainCommands, AGraphHidesTheBarOfTheReplayItEnds) {

@@ -15,15 +15,10 @@
 #include "quirlo/platform/ui_service.h"
 #include "quirlo/presentation/recording_captions.h"
 #include "quirlo/recording/recorder.h"
-#include "quirlo/recording/replay_settings.h"
 
 namespace quirlo::presentation {
 
 inline constexpr const char* kCsvFilter = "Comma separated values (*.csv)|*.csv";
-// The complete settings files' folder and the copy a graph or replay puts aside are the
-// settings manager's.
-using recording::kSavedSettingsFolder;
-inline constexpr const char* kReplaySettingsFile = recording::kReplayTempName;
 inline constexpr const char* kHelpFile = "Help/QUIRLO Help.chm";
 
 // The recorder's status texts are the recorder's own (the headless program sets them too).
@@ -56,9 +51,9 @@ struct TMainHooks {
   std::function<void()> recordStop;
   std::function<void(const std::string& text)> recordTag;
   // Settings manager: save the complete settings under this name in "Saved Settings";
-  // restore from a path (false when it could not).
+  // bring back the user's settings put aside in "temp.rcf" by a graph or replay.
   std::function<void(const std::string& fileName)> saveSettingsAs;
-  std::function<bool(const std::filesystem::path& path)> restoreSettings;
+  std::function<void()> restoreAfterReplay;
   // Display hub.
   std::function<void(const std::string& text, double x)> addEventTag;
   std::function<void(bool running)> setDisplayRunning;
