@@ -24,6 +24,7 @@
 #include "quirlo/presentation/qt/main_form.h"
 #include "quirlo/presentation/readout_rules.h"
 #include "live_program.h"
+#include "qt_pump.h"
 
 namespace quirlo::presentation {
 namespace {
@@ -38,18 +39,6 @@ constexpr double kGain = 0.01;           // counts -> engineering units: 18.75
 constexpr int kDigitalRate = 100;   // ms
 
 QLabel* Label(TDigitalSet* readout, const char* name) { return readout->findChild<QLabel*>(name); }
-
-// Pumps the Qt event loop until `done` or the timeout; true when done.
-template <class Fn>
-bool PumpUntil(Fn done, std::chrono::milliseconds timeout = 10s) {
-  const auto until = Clock::now() + timeout;
-  while (!done()) {
-    if (Clock::now() > until) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(2ms);
-  }
-  return true;
-}
 
 // Analog input 1 reads counts x kGain; channel 1 reads analog input 1 by default.
 class QguiLiveReadouts : public LiveProgramTest {

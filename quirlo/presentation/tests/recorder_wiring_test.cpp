@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../../platform/tests/temp_dir.h"
+#include "qt_pump.h"
 #include "quirlo/platform/feed.h"
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/presentation/qt/display_buffer_form.h"
@@ -21,17 +22,6 @@ namespace quirlo::presentation {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class Fn>
-bool PumpUntil(Fn done, std::chrono::milliseconds timeout = 5s) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 TEST(QguiRecorderWiring, RecordTagStopAndTheLiveLine) {
   quirlo::testing::TempDir home;

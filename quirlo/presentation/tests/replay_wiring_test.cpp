@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "../../platform/tests/temp_dir.h"
+#include "qt_pump.h"
 #include "quirlo/platform/program_folder.h"
 #include "quirlo/presentation/qt/display_buffer_form.h"
 #include "quirlo/presentation/qt/main_form.h"
@@ -21,17 +22,6 @@ namespace quirlo::presentation {
 namespace {
 
 using namespace std::chrono_literals;
-
-template <class Fn>
-bool PumpUntil(Fn done, std::chrono::milliseconds timeout = 5s) {
-  const auto until = std::chrono::steady_clock::now() + timeout;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) return false;
-    QApplication::processEvents(QEventLoop::AllEvents, 10);
-    std::this_thread::sleep_for(5ms);
-  }
-  return true;
-}
 
 // Ten lines one second apart; line i carries i + k on channel k.
 std::filesystem::path WriteFile(const std::filesystem::path& home) {
