@@ -136,11 +136,11 @@ void TPreviewPanel::paintEvent(QPaintEvent*) {
   }
 }
 
+// The lines frame the area the chart is printed in, so margins that had to shrink to leave
+// room for the chart are shown as they print.
 std::array<double, 4> TPreviewPanel::MarginLines(const QRectF& paper) const {
-  return {paper.top() + paper.height() * margins_.top / 100.0,
-          paper.left() + paper.width() * margins_.left / 100.0,
-          paper.right() - paper.width() * margins_.right / 100.0,
-          paper.bottom() - paper.height() * margins_.bottom / 100.0};
+  const QRectF area = AreaOf(PrintArea(margins_, paper.width(), paper.height()), paper);
+  return {area.top(), area.left(), area.right(), area.bottom()};
 }
 
 int TPreviewPanel::LineAt(const QPointF& pos) const {
