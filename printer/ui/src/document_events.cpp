@@ -326,7 +326,7 @@ int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, void* in, ULO
       Dcs().erase(dc);
       return DOCUMENTEVENT_SUCCESS;
     }
-    default: return DOCUMENTEVENT_UNSUPPORTED;
+    default: return DOCUMENTEVENT_SUCCESS;  // events this driver does not follow need nothing
   }
 }
 

@@ -269,6 +269,17 @@ TEST_F(PropertiesTest, FailedCreateBeforeLeavesNoRecordForTheAfterEvent) {
   DocumentEvent(nullptr, dc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
 }
 
+// Events that concern no followed context, or that this driver does not follow, succeed.
+TEST_F(PropertiesTest, EventsWithoutWorkSucceed) {
+  HDC const dc = reinterpret_cast<HDC>(std::uintptr_t{0x6B6B});
+  for (int event : {DOCUMENTEVENT_STARTDOC, DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_ENDPAGE, DOCUMENTEVENT_ENDDOC,
+                    DOCUMENTEVENT_ABORTDOC, DOCUMENTEVENT_DELETEDC, DOCUMENTEVENT_ESCAPE, DOCUMENTEVENT_ENDDOCPOST,
+                    DOCUMENTEVENT_LAST}) {
+    SCOPED_TRACE(event);
+    EXPECT_EQ(DocumentEvent(nullptr, dc, event, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+  }
+}
+
 DWORD ReadNumber(HANDLE printer, char16_t const* name) {
   DWORD value = 0xFFFFFFFF, type = 0, needed = 0;
   GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed);
