@@ -304,6 +304,30 @@ TEST_F(PropertiesTest, SetUpWritesPrinterDataOnceAndOpensTheStore) {
   EXPECT_TRUE(PrinterEvent(u"P", PRINTER_EVENT_DELETE, 0, 0));
 }
 
+// Any stored "PrinterData" value marks the printer as set up, whatever its type or size: the
+// set-up leaves the printer data alone.
+TEST_F(PropertiesTest, SetUpStopsAtAnyStoredPrinterDataValue) {
+  HANDLE printer = AddPrinter(u"P", kModel3300);
+  struct Case {
+    DWORD type;
+    std::vector<BYTE> bytes;
+  } const cases[] = {
+      {REG_DWORD, {1, 0, 0, 0}},
+      {REG_SZ, {u8'y', 0, u8's', 0, 0, 0}},
+      {REG_BINARY, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {REG_BINARY, {}},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    ASSERT_EQ(SetPrinterDataW(printer, kPrinterDataValue, c.type, c.bytes.data(), DWORD(c.bytes.size())),
+              DWORD(ERROR_SUCCESS));
+    DWORD const changed = 5;
+    SetPrinterDataW(printer, kFreeMemValue, REG_DWORD, reinterpret_cast<BYTE const*>(&changed), 4);
+    ASSERT_TRUE(PrinterEvent(u"P", PRINTER_EVENT_INITIALIZE, 0, 0));
+    EXPECT_EQ(ReadNumber(printer, kFreeMemValue), 5u);
+  }
+}
+
 TEST_F(PropertiesTest, SetUpReportsFailureAndSuccessTruthfully) {
   AddPrinter(u"P", kModel2100);
   SetLastError(0);
