@@ -254,8 +254,11 @@ int StartDocPost(HDC dc) {
     ModuleGuard guard(ModuleLock());
     ModelRecord const* info = RecordModel(record);
     if (info && SearchPaper(info, record.dm.dmPaperSize) == kPaperIsUser) {
+      // A paper outside the custom-size limits in force answers with the sign bit set; the
+      // unit is written all the same (an unknown paper writes nothing and leaves 0).
       SHORT unit = 0;
-      if (GetUDPInfo(info, kUdUnit | kUdAll, &unit, record.dm.dmPaperSize) >= 0) inch = unit != 0;
+      GetUDPInfo(info, kUdUnit | kUdAll, &unit, record.dm.dmPaperSize);
+      inch = unit != 0;
     }
   }
   Send(dc, InchUnitsEscape(inch));
@@ -326,7 +329,7 @@ int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, void* in, ULO
       Dcs().erase(dc);
       return DOCUMENTEVENT_SUCCESS;
     }
-    default: return DOCUMENTEVENT_UNSUPPORTED;
+    default: return DOCUMENTEVENT_SUCCESS;  // events this driver does not follow need nothing
   }
 }
 

@@ -89,6 +89,14 @@ int BuildPrinterRecord(HANDLE printer, LPCWSTR printerName, DEVMODEW const* call
   }
   MergeCallerRecord(built, caller, callerBytes);
   GetDeviceOption(printer, &built);
+  // The device options may install or remove the finisher after the merge; the model's
+  // finisher flag, which chooses the custom-size limits of A3 models, follows the final record.
+  if (ModelRecord* info = RecordModel(built)) {
+    if (built.priv.wOptions & kOptionFinisher)
+      info->wFinisherType |= kFinisherInstalled;
+    else
+      info->wFinisherType &= WORD(~kFinisherInstalled);
+  }
   *record = built;
   return 1;
 }

@@ -96,6 +96,30 @@ TEST_F(CapabilitiesTest, ScalarAnswersFollowModelAndOptions) {
   }
 }
 
+// The custom-size limits follow the finisher installed on the printer: an A3 model with a
+// finisher takes its finisher limits. Queries alternate so an answer never rests on the
+// options of the query before.
+TEST_F(CapabilitiesTest, ExtentsFollowTheInstalledFinisher) {
+  HANDLE printer = AddPrinter(u"P", kModel4500);
+  LoadStores(kModel4500);
+  // CP4500A3: UDFreeSize 762 x 1270 to 3280 x 12000 (custom file), UDFinisherSize 1000 x 1480
+  // to 2970 x 4572.
+  struct Case {
+    WORD options;
+    DWORD min, max;
+  } const cases[] = {
+      {kFinisher, Extent(1000, 1480), Extent(2970, 4572)},
+      {0, Extent(762, 1270), Extent(3280, 12000)},
+      {kFinisher, Extent(1000, 1480), Extent(2970, 4572)},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.options);
+    SetDeviceOptions(printer, c.options, 0);
+    EXPECT_EQ(DeviceCapabilities(printer, u"P", DC_MINEXTENT, nullptr, nullptr), c.min);
+    EXPECT_EQ(DeviceCapabilities(printer, u"P", DC_MAXEXTENT, nullptr, nullptr), c.max);
+  }
+}
+
 // The answers that depend on the system's version: no EMF spooling before major version 4,
 // no collation on Windows NT 4.
 TEST_F(CapabilitiesTest, VersionDependentAnswers) {

@@ -7,6 +7,7 @@
 #include <keld/escapes.h>
 #include <keld/qvdevmode.h>
 
+#include <win32/profile.h>
 #include <win32/registry.h>
 #include <win32/sysinfo.h>
 #include <win32/text.h>
@@ -143,6 +144,41 @@ TEST_F(DocumentEventsTest, FixtureJobSendsJobInformationInOrder) {
   ASSERT_GT(EndPage(dc), 0);
   ASSERT_GT(EndDoc(dc), 0);
   EXPECT_TRUE(DeleteDC(dc));
+}
+
+// The inch flag at the start of a document is the unit of the job's user paper, also for a
+// user paper outside the custom-size limits in force; 0 for other papers.
+TEST_F(DocumentEventsTest, InchFlagFollowsTheUserPaperUnit) {
+  struct Case {
+    char16_t const* line;  // Paper277 of the regional file, empty: as shipped
+    SHORT paper;
+    int flag;
+  } const cases[] = {
+      {u"", 9, 0},
+      {u"", 277, 1},
+      {u"Index Card,1270,2032,0,0", 277, 0},
+      {u"Narrow Card,700,2032,0,1", 277, 1},
+  };
+  int number = 0;
+  for (auto const& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.paper << " " << win32::to_utf8(c.line));
+    std::u16string const name = u"P" + win32::to_utf16(std::to_string(number++));
+    AddPrinter(name, kModel3300);
+    if (*c.line) WritePrivateProfileStringW(u"UserDefPaper", u"Paper277", c.line, u"KELD.INI");
+    QVDEVMODE record = Record(name.c_str());
+    record.dm.dmPaperSize = c.paper;
+    record.dm.dmFields |= DM_PAPERSIZE;
+    HDC dc = CreateDCW(nullptr, name.c_str(), nullptr, &record.dm);
+    ASSERT_NE(dc, nullptr);
+    Escapes();
+    DOCINFOW doc = Doc(u"Card");
+    ASSERT_GT(StartDocW(dc, &doc), 0);
+    auto const start = Escapes();
+    ASSERT_EQ(Numbers(start), std::vector<int>{kEscInchUnits});
+    EXPECT_EQ(start[0].inSize, c.flag);
+    ASSERT_GT(EndDoc(dc), 0);
+    EXPECT_TRUE(DeleteDC(dc));
+  }
 }
 
 // The colour adjustment files of the system folder go out after the job's log strings, and

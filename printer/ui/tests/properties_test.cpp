@@ -269,6 +269,17 @@ TEST_F(PropertiesTest, FailedCreateBeforeLeavesNoRecordForTheAfterEvent) {
   DocumentEvent(nullptr, dc, DOCUMENTEVENT_DELETEDC, 0, nullptr, 0, nullptr);
 }
 
+// Events that concern no followed context, or that this driver does not follow, succeed.
+TEST_F(PropertiesTest, EventsWithoutWorkSucceed) {
+  HDC const dc = reinterpret_cast<HDC>(std::uintptr_t{0x6B6B});
+  for (int event : {DOCUMENTEVENT_STARTDOC, DOCUMENTEVENT_STARTPAGE, DOCUMENTEVENT_ENDPAGE, DOCUMENTEVENT_ENDDOC,
+                    DOCUMENTEVENT_ABORTDOC, DOCUMENTEVENT_DELETEDC, DOCUMENTEVENT_ESCAPE, DOCUMENTEVENT_ENDDOCPOST,
+                    DOCUMENTEVENT_LAST}) {
+    SCOPED_TRACE(event);
+    EXPECT_EQ(DocumentEvent(nullptr, dc, event, 0, nullptr, 0, nullptr), DOCUMENTEVENT_SUCCESS);
+  }
+}
+
 DWORD ReadNumber(HANDLE printer, char16_t const* name) {
   DWORD value = 0xFFFFFFFF, type = 0, needed = 0;
   GetPrinterDataW(printer, name, &type, reinterpret_cast<BYTE*>(&value), sizeof value, &needed);
@@ -291,6 +302,30 @@ TEST_F(PropertiesTest, SetUpWritesPrinterDataOnceAndOpensTheStore) {
   ASSERT_TRUE(PrinterEvent(u"P", PRINTER_EVENT_CACHE_REFRESH, 0, 0));
   EXPECT_EQ(ReadNumber(printer, kFreeMemValue), 5u);
   EXPECT_TRUE(PrinterEvent(u"P", PRINTER_EVENT_DELETE, 0, 0));
+}
+
+// Any stored "PrinterData" value marks the printer as set up, whatever its type or size: the
+// set-up leaves the printer data alone.
+TEST_F(PropertiesTest, SetUpStopsAtAnyStoredPrinterDataValue) {
+  HANDLE printer = AddPrinter(u"P", kModel3300);
+  struct Case {
+    DWORD type;
+    std::vector<BYTE> bytes;
+  } const cases[] = {
+      {REG_DWORD, {1, 0, 0, 0}},
+      {REG_SZ, {u8'y', 0, u8's', 0, 0, 0}},
+      {REG_BINARY, {1, 2, 3, 4, 5, 6, 7, 8}},
+      {REG_BINARY, {}},
+  };
+  for (auto const& c : cases) {
+    SCOPED_TRACE(c.bytes.size());
+    ASSERT_EQ(SetPrinterDataW(printer, kPrinterDataValue, c.type, c.bytes.data(), DWORD(c.bytes.size())),
+              DWORD(ERROR_SUCCESS));
+    DWORD const changed = 5;
+    SetPrinterDataW(printer, kFreeMemValue, REG_DWORD, reinterpret_cast<BYTE const*>(&changed), 4);
+    ASSERT_TRUE(PrinterEvent(u"P", PRINTER_EVENT_INITIALIZE, 0, 0));
+    EXPECT_EQ(ReadNumber(printer, kFreeMemValue), 5u);
+  }
 }
 
 TEST_F(PropertiesTest, SetUpReportsFailureAndSuccessTruthfully) {

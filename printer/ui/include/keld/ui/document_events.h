@@ -17,9 +17,9 @@
 
 namespace keld::ui {
 
-// DrvDocumentEvent. Returns DOCUMENTEVENT_SUCCESS, DOCUMENTEVENT_FAILURE (the document is
-// aborted: no output file was chosen for a print-to-file job) or DOCUMENTEVENT_UNSUPPORTED
-// for events this driver does not follow.
+// DrvDocumentEvent. Returns DOCUMENTEVENT_FAILURE when the document is aborted (no output file
+// was chosen for a print-to-file job) or a before-event cannot build the record, else
+// DOCUMENTEVENT_SUCCESS, for the events this driver does not follow as well.
 int DocumentEvent(HANDLE printer, HDC dc, int event, ULONG inSize, void* in, ULONG outSize, void* out);
 
 // The job record a device context prints with (false when the context is not followed).
