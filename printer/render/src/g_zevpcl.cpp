@@ -144,9 +144,10 @@ BOOL EnterPcl(PDEV* p, std::string const& pjl) {
          GL2Init(p);
 }
 
-// Picture frame in decipoints with one decimal: tenths of a decipoint are pixels × 72000 / dpi.
+// Picture frame in decipoints (1/720 inch) with one decimal: tenths of a decipoint are
+// pixels × 7200 / dpi.
 std::string Decipoints(LONG pixels, int dpi) {
-  long long const tenths = (long long)pixels * 72000 / std::max(dpi, 1);
+  long long const tenths = (long long)pixels * 7200 / std::max(dpi, 1);
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 

@@ -381,6 +381,35 @@ TEST_F(GL2HeaderTest, PosterOrientation) {
   }
 }
 
+// The picture frame is the printable area in decipoints (1/720 inch) with one decimal; the
+// width counts one pixel more.
+TEST_F(GL2HeaderTest, PictureFrameInDecipoints) {
+  struct Case {
+    int dpi;
+    LONG width, height;
+    char const *x, *y;
+  } const cases[] = {
+      {600, 4959, 7015, "5952.0", "8418.0"},
+      {300, 2479, 3507, "5952.0", "8416.8"},
+      {1200, 9919, 14030, "5952.0", "8418.0"},
+      {600, 0, 1, "1.2", "1.2"},
+  };
+  PDEV* p = Device();
+  ASSERT_NE(p, nullptr);
+  for (Case const& c : cases) {
+    p->dpi = c.dpi;
+    p->printWidth = c.width;
+    p->printHeight = c.height;
+    for (auto const& header : {bGL2OutputHeader, bGL2OutputSimpleHeader}) {
+      pcl::Stream const s = Capture(p, header);
+      ASSERT_NE(s.First("*c", 'X'), nullptr) << c.dpi;
+      ASSERT_NE(s.First("*c", 'Y'), nullptr) << c.dpi;
+      EXPECT_EQ(s.First("*c", 'X')->value, c.x) << c.dpi;
+      EXPECT_EQ(s.First("*c", 'Y')->value, c.y) << c.dpi;
+    }
+  }
+}
+
 TEST_F(GL2HeaderTest, JobEnd) {
   PDEV* p = Device();
   ASSERT_NE(p, nullptr);
