@@ -225,6 +225,40 @@ TEST_F(GL2HeaderTest, ContinuationHeaderResetsBeforeMonochrome) {
   EXPECT_EQ(p->setup.source, s.First("&l", 'H')->Int());  // remembered as the current source
 }
 
+// A job continued on a new device after a reset gets the continuation header only when the
+// print resolution changed; at the old resolution nothing is written and the job goes on.
+TEST_F(GL2HeaderTest, ContinuationHeaderOnlyAfterAResolutionChange) {
+  struct Case {
+    int from, to;
+    bool header;
+  } const cases[] = {{600, 600, false}, {600, 300, true}, {300, 1200, true}, {1200, 1200, false}};
+  auto own = [](PDEV* p) {
+    SURFOBJ so = SurfaceOf(p);
+    so.dhsurf = reinterpret_cast<DHSURF>(p);
+    so.hsurf = p->surface;
+    return so;
+  };
+  for (Case const& c : cases) {
+    PDEV* old = Device();
+    PDEV* next = Device();
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(next, nullptr);
+    old->dpi = c.from;
+    next->dpi = c.to;
+    pcl::Stream const s = Capture(next, [&](PDEV* p) {
+      SURFOBJ first = own(old);
+      if (!DrvStartDoc(&first, const_cast<char16_t*>(u"doc"), 1)) return FALSE;
+      old->flags |= kFlagHeaderWritten;
+      if (!DrvResetPDEV(reinterpret_cast<DHPDEV>(old), reinterpret_cast<DHPDEV>(p))) return FALSE;
+      SURFOBJ second = own(p);
+      return DrvStartDoc(&second, const_cast<char16_t*>(u"doc"), 1);
+    });
+    std::string const what = std::to_string(c.from) + " to " + std::to_string(c.to);
+    EXPECT_EQ(Contains(s.pjl, "@PJL ENTER LANGUAGE=PCL"), c.header) << what;
+    EXPECT_EQ(s.tokens.empty(), !c.header) << what;
+  }
+}
+
 // A duplex back side is printed on the sheet of its front: no source, tray or size command.
 TEST_F(GL2HeaderTest, NoSourceTrayOrSizeOnABackSide) {
   PDEV* p = Device([](QVDEVMODE& dm) {
