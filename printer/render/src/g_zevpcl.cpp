@@ -364,9 +364,8 @@ BOOL bGL2DocHeader(PDEV* p) {
 
 BOOL bGL2DocHeader2(PDEV* p) {
   std::string out = kUEL;
-  out += "@PJL SET ZEVRESOLUTION=";
-  char const* const resolution = ResolutionText(p);
-  out += resolution ? resolution : "600\n";
+  // The job header's resolution line: none at a resolution it has no name for.
+  if (char const* const resolution = ResolutionText(p)) out += std::string("@PJL SET ZEVRESOLUTION=") + resolution;
   out += "@PJL ENTER LANGUAGE=PCL\n";
   if (!EnterPcl(p, out) || !WriteString(p, "\x1b*v1S") || !pcl_palInit(p)) return FALSE;
   long const source = PclSource(p);

@@ -146,10 +146,12 @@ TEST_F(GL2HeaderTest, ResolutionLine) {
   for (Case const& c : cases) {
     p->dpi = c.dpi;
     p->resOptions = c.options;
-    Lines const pjl = pcl::Decode(GL2PjlHeader(p)).pjl;
-    EXPECT_EQ(CountPrefix(pjl, "@PJL SET ZEVRESOLUTION="), c.value ? 1u : 0u) << c.dpi;
-    if (c.value) {
-      EXPECT_TRUE(Contains(pjl, std::string("@PJL SET ZEVRESOLUTION=") + c.value)) << c.dpi << " " << c.options;
+    // The job header and the continuation header write the same line.
+    for (Lines const& pjl : {pcl::Decode(GL2PjlHeader(p)).pjl, Capture(p, bGL2DocHeader2).pjl}) {
+      EXPECT_EQ(CountPrefix(pjl, "@PJL SET ZEVRESOLUTION="), c.value ? 1u : 0u) << c.dpi;
+      if (c.value) {
+        EXPECT_TRUE(Contains(pjl, std::string("@PJL SET ZEVRESOLUTION=") + c.value)) << c.dpi << " " << c.options;
+      }
     }
   }
 }
