@@ -473,8 +473,16 @@ BOOL FullHeader(PDEV* p, bool general) {
     }
     if (have && !Cmd(p, "\x1b&l", offset, 'Z')) return FALSE;
   }
-  // Picture frame, cell origin, print direction.
-  if (!PictureFrame(p, p->printWidth, p->printHeight) || !Anchor(p, turn.shift) ||
+  // Picture frame, cell origin, print direction. A poster sheet holds one tile of the enlarged
+  // page: its frame is the tile's printable area (tiles overlap by the overlap width).
+  LONG frameWidth = p->printWidth, frameHeight = p->printHeight;
+  if (q.dwFinishingMode == 2) {
+    LONG across = std::max<LONG>(p->posterColumns, 1), down = std::max<LONG>(p->posterRows, 1);
+    if (p->landscapeSwap) std::swap(across, down);
+    frameWidth = (frameWidth + (across - 1) * p->overlapPixels) / across;
+    frameHeight = (frameHeight + (down - 1) * p->overlapPixels) / down;
+  }
+  if (!PictureFrame(p, frameWidth, frameHeight) || !Anchor(p, turn.shift) ||
       !Cmd(p, "\x1b&a", turn.degrees, 'P'))
     return FALSE;
   // Duplex side.

@@ -8,6 +8,7 @@
 #include <pcluty.h>
 
 #include <keld/escapes.h>
+#include <keld/paper_tables.h>
 
 #include <algorithm>
 #include <functional>
@@ -443,6 +444,31 @@ TEST_F(GL2HeaderTest, PictureFrameInDecipoints) {
       EXPECT_EQ(s.First("*c", 'X')->value, c.x) << c.dpi;
       EXPECT_EQ(s.First("*c", 'Y')->value, c.y) << c.dpi;
     }
+  }
+}
+
+// A poster sheet holds one tile: its picture frame is the tile's printable area, the form's,
+// not that of the whole enlarged page.
+TEST_F(GL2HeaderTest, PosterFrameIsOneTile) {
+  for (bool const landscape : {false, true}) {
+    PDEV* p = Device([&](QVDEVMODE& dm) {
+      dm.dm.dmFields |= DM_ORIENTATION;
+      dm.dm.dmOrientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+      dm.priv.dwFinishingMode = 2;
+      dm.priv.dwPosterPieces = 4;
+    });
+    ASSERT_NE(p, nullptr);
+    PaperExtent page{};
+    ASSERT_TRUE(GetInternlPaperPageSize(p->model, SearchPaper(p->model, JobPaper(p)), 1, &page));
+    if (landscape) std::swap(page.width, page.length);
+    p->pageCount = 1;
+    pcl::Stream const s = Capture(p, bGL2OutputMultiHeader);
+    ASSERT_NE(s.First("*c", 'X'), nullptr);
+    ASSERT_NE(s.First("*c", 'Y'), nullptr);
+    // Tenths of a decipoint; the width counts one pixel more.
+    auto tenths = [&](LONG length300) { return double(length300 * p->dpi / 300 * 7200 / p->dpi) / 10; };
+    EXPECT_DOUBLE_EQ(s.First("*c", 'X')->Number(), tenths(page.width) + 720.0 / p->dpi) << landscape;
+    EXPECT_DOUBLE_EQ(s.First("*c", 'Y')->Number(), tenths(page.length)) << landscape;
   }
 }
 
