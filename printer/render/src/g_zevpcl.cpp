@@ -482,19 +482,18 @@ BOOL FullHeader(PDEV* p, bool general) {
     frameWidth = (frameWidth + (across - 1) * p->overlapPixels) / across;
     frameHeight = (frameHeight + (down - 1) * p->overlapPixels) / down;
   }
+  // The HP-GL/2 rotation goes with the print direction.
   if (!PictureFrame(p, frameWidth, frameHeight) || !Anchor(p, turn.shift) ||
-      !Cmd(p, "\x1b&a", turn.degrees, 'P'))
+      !Cmd(p, "\x1b&a", turn.degrees, 'P') || !WriteGL2(p, "RO%d;", int(turn.degrees)))
     return FALSE;
   // Duplex side.
   if (IsDuplex(p)) {
     long side = p->pageCount <= 1 ? ((q.wReserved298 & 1) ? 2 : 1) : 0;
     if (q.wBkOverlay) side = 1;
-    if (!Cmd(p, "\x1b&a", side, 'G')) return FALSE;
+    if (!ToPcl(p) || !Cmd(p, "\x1b&a", side, 'G')) return FALSE;
   }
   // HP-GL/2 scaling.
-  if (!ChangeGL_PCLMode(p, TRUE) || !WriteGL2(p, "RO%d;", int(turn.degrees)) ||
-      !WriteString(p, "IP0,0,1016,1016;") || !ScaleCommand(p))
-    return FALSE;
+  if (!ChangeGL_PCLMode(p, TRUE) || !WriteString(p, "IP0,0,1016,1016;") || !ScaleCommand(p)) return FALSE;
   if ((q.wDetailFlags & kDetailGrayBlack) && p->ditherCellHeight > 0 &&
       !WriteGL2(p, "AC0,%d;", int(p->printHeight % p->ditherCellHeight)))
     return FALSE;

@@ -342,6 +342,11 @@ TEST_F(GL2HeaderTest, BackSideOrientation) {
                                    [](pcl::Token const& t) { return t.kind == pcl::TokenKind::Gl2 && t.prefix == "RO"; });
       ASSERT_NE(ro, s.tokens.end());
       EXPECT_EQ(ro->text, std::to_string(degrees)) << what << " page " << page;
+      // The rotation goes with the print direction, ahead of the side selection.
+      auto const side = std::find_if(s.tokens.begin(), s.tokens.end(), [](pcl::Token const& t) {
+        return t.kind == pcl::TokenKind::Pcl && t.prefix == "&a" && t.letter == 'G';
+      });
+      EXPECT_LT(ro - s.tokens.begin(), side - s.tokens.begin()) << what << " page " << page;
       EXPECT_EQ(degrees % 90, 0);
       EXPECT_EQ((inForce + degrees / 90) % 4, odd ? c.front : c.back) << what << " page " << page;
       POINTL const expect = gutter(c.position, odd);
