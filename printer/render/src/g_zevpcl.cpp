@@ -631,13 +631,16 @@ POINTL SheetCell(PDEV const* p, NupGrid const& g, DWORD k) {
 
 POINTL pcl_offset(PDEV const* p) {
   QVPRIVATE const& q = p->devmode.priv;
-  POINTL const gutter = GetBandWidth(p, p->pageCount ? p->pageCount : 1);
+  DWORD const page = p->pageCount ? p->pageCount : 1;
   NupGrid const g = SheetGrid(p);
   if (g.columns * g.rows > 1) {
+    // The gutter belongs to the sheet side: all cells of a side share the side's shift.
+    POINTL const gutter = GetBandWidth(p, (page - 1) / (g.columns * g.rows) + 1);
     POINTL const cell = SheetCell(p, g, PageOnSheet(p));
     LONG const cw = p->pageWidth / LONG(g.columns), ch = p->pageHeight / LONG(g.rows);
     return {cell.x * cw + gutter.x, cell.y * ch + gutter.y};
   }
+  POINTL const gutter = GetBandWidth(p, page);
   if (FoldMedia(p)) {
     LONG const step = LONG(LONGLONG(q.wSLP_MarginEff) * p->dpi / 600) + p->pageHeight;
     return {gutter.x, gutter.y + LONG(PageOnSheet(p)) * step};

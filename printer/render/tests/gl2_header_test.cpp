@@ -477,6 +477,31 @@ TEST_F(GL2HeaderTest, PosterFrameIsOneTile) {
   }
 }
 
+// The gutter lies on the binding edge of a sheet side: every cell of an n-up side moves by
+// the same shift, and the two sides of a duplex sheet differ.
+TEST_F(GL2HeaderTest, NupGutterFollowsTheSheetSide) {
+  for (int edge = 1; edge <= 4; ++edge) {
+    PDEV* p = Device([](QVDEVMODE& dm) { dm.dm.dmFields |= DM_DUPLEX; });
+    ASSERT_NE(p, nullptr);
+    p->devmode.dm.dmDuplex = 2;
+    p->devmode.priv.dwNupColumns = 2;
+    p->devmode.priv.dwNupRows = 1;
+    p->devmode.priv.wBandWidth = 254;
+    auto shift = [&](DWORD page) {
+      p->pageCount = page;
+      p->sheetPages = (page - 1) % 2;
+      p->devmode.priv.wBandArea = SHORT(edge);
+      POINTL const plain = pcl_offset(p);
+      p->devmode.priv.wBandArea = SHORT(0x10 | edge);
+      POINTL const moved = pcl_offset(p);
+      return std::pair{moved.x - plain.x, moved.y - plain.y};
+    };
+    EXPECT_EQ(shift(1), shift(2)) << edge;
+    EXPECT_EQ(shift(3), shift(4)) << edge;
+    EXPECT_NE(shift(1), shift(3)) << edge;
+  }
+}
+
 TEST_F(GL2HeaderTest, JobEnd) {
   PDEV* p = Device();
   ASSERT_NE(p, nullptr);
