@@ -144,9 +144,10 @@ BOOL EnterPcl(PDEV* p, std::string const& pjl) {
          GL2Init(p);
 }
 
-// Picture frame in decipoints with one decimal: tenths of a decipoint are pixels × 72000 / dpi.
+// Picture frame in decipoints (1/720 inch) with one decimal: tenths of a decipoint are
+// pixels × 7200 / dpi.
 std::string Decipoints(LONG pixels, int dpi) {
-  long long const tenths = (long long)pixels * 72000 / std::max(dpi, 1);
+  long long const tenths = (long long)pixels * 7200 / std::max(dpi, 1);
   return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
@@ -363,9 +364,8 @@ BOOL bGL2DocHeader(PDEV* p) {
 
 BOOL bGL2DocHeader2(PDEV* p) {
   std::string out = kUEL;
-  out += "@PJL SET ZEVRESOLUTION=";
-  char const* const resolution = ResolutionText(p);
-  out += resolution ? resolution : "600\n";
+  // The job header's resolution line: none at a resolution it has no name for.
+  if (char const* const resolution = ResolutionText(p)) out += std::string("@PJL SET ZEVRESOLUTION=") + resolution;
   out += "@PJL ENTER LANGUAGE=PCL\n";
   if (!EnterPcl(p, out) || !WriteString(p, "\x1b*v1S") || !pcl_palInit(p)) return FALSE;
   long const source = PclSource(p);
@@ -473,20 +473,27 @@ BOOL FullHeader(PDEV* p, bool general) {
     }
     if (have && !Cmd(p, "\x1b&l", offset, 'Z')) return FALSE;
   }
-  // Picture frame, cell origin, print direction.
-  if (!PictureFrame(p, p->printWidth, p->printHeight) || !Anchor(p, turn.shift) ||
-      !Cmd(p, "\x1b&a", turn.degrees, 'P'))
+  // Picture frame, cell origin, print direction. A poster sheet holds one tile of the enlarged
+  // page: its frame is the tile's printable area (tiles overlap by the overlap width).
+  LONG frameWidth = p->printWidth, frameHeight = p->printHeight;
+  if (q.dwFinishingMode == 2) {
+    LONG across = std::max<LONG>(p->posterColumns, 1), down = std::max<LONG>(p->posterRows, 1);
+    if (p->landscapeSwap) std::swap(across, down);
+    frameWidth = (frameWidth + (across - 1) * p->overlapPixels) / across;
+    frameHeight = (frameHeight + (down - 1) * p->overlapPixels) / down;
+  }
+  // The HP-GL/2 rotation goes with the print direction.
+  if (!PictureFrame(p, frameWidth, frameHeight) || !Anchor(p, turn.shift) ||
+      !Cmd(p, "\x1b&a", turn.degrees, 'P') || !WriteGL2(p, "RO%d;", int(turn.degrees)))
     return FALSE;
   // Duplex side.
   if (IsDuplex(p)) {
     long side = p->pageCount <= 1 ? ((q.wReserved298 & 1) ? 2 : 1) : 0;
     if (q.wBkOverlay) side = 1;
-    if (!Cmd(p, "\x1b&a", side, 'G')) return FALSE;
+    if (!ToPcl(p) || !Cmd(p, "\x1b&a", side, 'G')) return FALSE;
   }
   // HP-GL/2 scaling.
-  if (!ChangeGL_PCLMode(p, TRUE) || !WriteGL2(p, "RO%d;", int(turn.degrees)) ||
-      !WriteString(p, "IP0,0,1016,1016;") || !ScaleCommand(p))
-    return FALSE;
+  if (!ChangeGL_PCLMode(p, TRUE) || !WriteString(p, "IP0,0,1016,1016;") || !ScaleCommand(p)) return FALSE;
   if ((q.wDetailFlags & kDetailGrayBlack) && p->ditherCellHeight > 0 &&
       !WriteGL2(p, "AC0,%d;", int(p->printHeight % p->ditherCellHeight)))
     return FALSE;
@@ -624,13 +631,16 @@ POINTL SheetCell(PDEV const* p, NupGrid const& g, DWORD k) {
 
 POINTL pcl_offset(PDEV const* p) {
   QVPRIVATE const& q = p->devmode.priv;
-  POINTL const gutter = GetBandWidth(p, p->pageCount ? p->pageCount : 1);
+  DWORD const page = p->pageCount ? p->pageCount : 1;
   NupGrid const g = SheetGrid(p);
   if (g.columns * g.rows > 1) {
+    // The gutter belongs to the sheet side: all cells of a side share the side's shift.
+    POINTL const gutter = GetBandWidth(p, (page - 1) / (g.columns * g.rows) + 1);
     POINTL const cell = SheetCell(p, g, PageOnSheet(p));
     LONG const cw = p->pageWidth / LONG(g.columns), ch = p->pageHeight / LONG(g.rows);
     return {cell.x * cw + gutter.x, cell.y * ch + gutter.y};
   }
+  POINTL const gutter = GetBandWidth(p, page);
   if (FoldMedia(p)) {
     LONG const step = LONG(LONGLONG(q.wSLP_MarginEff) * p->dpi / 600) + p->pageHeight;
     return {gutter.x, gutter.y + LONG(PageOnSheet(p)) * step};

@@ -16,6 +16,12 @@ namespace keld::render {
 
 namespace {
 
+// Set on a device that continues a job at the print resolution the old device had: the
+// printer's set-up still holds, so the job goes on without a continuation header.
+constexpr DWORD kFlagSameResolution = 0x80;
+static_assert((kFlagSameResolution & (kFlagDocStarted | kFlagHeaderWritten | kFlagContinued | kFlagBanded |
+                                      kFlagCancelled | kFlagPageOpen)) == 0);
+
 template <typename T>
 bool Allocate(T*& slot, DWORD size) {
   if (!slot) slot = static_cast<T*>(EngAllocMem(FL_ZERO_MEMORY, size, kTagBuffer));
@@ -47,7 +53,8 @@ BOOL StartDoc(PDEV* p, LPWSTR docName, DWORD jobId) {
   }
   p->commandSize = commandSize;
   p->flags |= kFlagDocStarted;
-  if (!p->raster && (p->flags & kFlagContinued) && (p->flags & kFlagHeaderWritten))
+  if (!p->raster && (p->flags & kFlagContinued) && (p->flags & kFlagHeaderWritten) &&
+      !(p->flags & kFlagSameResolution))
     return GetJobCommands().gl2DocHeader2(p);
   return TRUE;
 }
@@ -90,7 +97,7 @@ BOOL EndDoc(PDEV* p, FLONG fl) {
     ok = FlushCommandBuffer(p) && FlushBuffer(p) && ok;
   }
   FreeDocBuffers(p);
-  p->flags &= ~(kFlagDocStarted | kFlagContinued);
+  p->flags &= ~(kFlagDocStarted | kFlagContinued | kFlagSameResolution);
   return ok;
 }
 
@@ -193,6 +200,8 @@ extern "C" BOOL DrvResetPDEV(DHPDEV oldPdev, DHPDEV newPdev) {
   CopyCGS(&to->cgs, &from->cgs);
   to->setup = from->setup;
   to->flags |= kFlagContinued | (from->flags & (kFlagHeaderWritten | kFlagCancelled));
+  if (to->dpi == from->dpi) to->flags |= kFlagSameResolution;
+  else to->flags &= ~kFlagSameResolution;
   to->errorFlags |= from->errorFlags;
   if (!to->raster && !sameSheet) to->sheetPages = 0;
   if (to->raster && !to->sheetObj) to->sheetPages = 0;

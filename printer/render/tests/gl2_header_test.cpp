@@ -8,6 +8,7 @@
 #include <pcluty.h>
 
 #include <keld/escapes.h>
+#include <keld/paper_tables.h>
 
 #include <algorithm>
 #include <functional>
@@ -146,10 +147,12 @@ TEST_F(GL2HeaderTest, ResolutionLine) {
   for (Case const& c : cases) {
     p->dpi = c.dpi;
     p->resOptions = c.options;
-    Lines const pjl = pcl::Decode(GL2PjlHeader(p)).pjl;
-    EXPECT_EQ(CountPrefix(pjl, "@PJL SET ZEVRESOLUTION="), c.value ? 1u : 0u) << c.dpi;
-    if (c.value) {
-      EXPECT_TRUE(Contains(pjl, std::string("@PJL SET ZEVRESOLUTION=") + c.value)) << c.dpi << " " << c.options;
+    // The job header and the continuation header write the same line.
+    for (Lines const& pjl : {pcl::Decode(GL2PjlHeader(p)).pjl, Capture(p, bGL2DocHeader2).pjl}) {
+      EXPECT_EQ(CountPrefix(pjl, "@PJL SET ZEVRESOLUTION="), c.value ? 1u : 0u) << c.dpi;
+      if (c.value) {
+        EXPECT_TRUE(Contains(pjl, std::string("@PJL SET ZEVRESOLUTION=") + c.value)) << c.dpi << " " << c.options;
+      }
     }
   }
 }
@@ -223,6 +226,40 @@ TEST_F(GL2HeaderTest, ContinuationHeaderResetsBeforeMonochrome) {
   EXPECT_TRUE(Contains(commands, "&u300D"));
   ASSERT_NE(s.First("&l", 'H'), nullptr);
   EXPECT_EQ(p->setup.source, s.First("&l", 'H')->Int());  // remembered as the current source
+}
+
+// A job continued on a new device after a reset gets the continuation header only when the
+// print resolution changed; at the old resolution nothing is written and the job goes on.
+TEST_F(GL2HeaderTest, ContinuationHeaderOnlyAfterAResolutionChange) {
+  struct Case {
+    int from, to;
+    bool header;
+  } const cases[] = {{600, 600, false}, {600, 300, true}, {300, 1200, true}, {1200, 1200, false}};
+  auto own = [](PDEV* p) {
+    SURFOBJ so = SurfaceOf(p);
+    so.dhsurf = reinterpret_cast<DHSURF>(p);
+    so.hsurf = p->surface;
+    return so;
+  };
+  for (Case const& c : cases) {
+    PDEV* old = Device();
+    PDEV* next = Device();
+    ASSERT_NE(old, nullptr);
+    ASSERT_NE(next, nullptr);
+    old->dpi = c.from;
+    next->dpi = c.to;
+    pcl::Stream const s = Capture(next, [&](PDEV* p) {
+      SURFOBJ first = own(old);
+      if (!DrvStartDoc(&first, const_cast<char16_t*>(u"doc"), 1)) return FALSE;
+      old->flags |= kFlagHeaderWritten;
+      if (!DrvResetPDEV(reinterpret_cast<DHPDEV>(old), reinterpret_cast<DHPDEV>(p))) return FALSE;
+      SURFOBJ second = own(p);
+      return DrvStartDoc(&second, const_cast<char16_t*>(u"doc"), 1);
+    });
+    std::string const what = std::to_string(c.from) + " to " + std::to_string(c.to);
+    EXPECT_EQ(Contains(s.pjl, "@PJL ENTER LANGUAGE=PCL"), c.header) << what;
+    EXPECT_EQ(s.tokens.empty(), !c.header) << what;
+  }
 }
 
 // A duplex back side is printed on the sheet of its front: no source, tray or size command.
@@ -305,6 +342,11 @@ TEST_F(GL2HeaderTest, BackSideOrientation) {
                                    [](pcl::Token const& t) { return t.kind == pcl::TokenKind::Gl2 && t.prefix == "RO"; });
       ASSERT_NE(ro, s.tokens.end());
       EXPECT_EQ(ro->text, std::to_string(degrees)) << what << " page " << page;
+      // The rotation goes with the print direction, ahead of the side selection.
+      auto const side = std::find_if(s.tokens.begin(), s.tokens.end(), [](pcl::Token const& t) {
+        return t.kind == pcl::TokenKind::Pcl && t.prefix == "&a" && t.letter == 'G';
+      });
+      EXPECT_LT(ro - s.tokens.begin(), side - s.tokens.begin()) << what << " page " << page;
       EXPECT_EQ(degrees % 90, 0);
       EXPECT_EQ((inForce + degrees / 90) % 4, odd ? c.front : c.back) << what << " page " << page;
       POINTL const expect = gutter(c.position, odd);
@@ -378,6 +420,85 @@ TEST_F(GL2HeaderTest, PosterOrientation) {
     if (p->landscapeSwap) std::swap(cols, rows);
     ASSERT_GT(cols * rows, 1) << what;
     EXPECT_EQ(p->printHeight / rows > p->printWidth / cols, c.orient % 2 == 0) << what;
+  }
+}
+
+// The picture frame is the printable area in decipoints (1/720 inch) with one decimal; the
+// width counts one pixel more.
+TEST_F(GL2HeaderTest, PictureFrameInDecipoints) {
+  struct Case {
+    int dpi;
+    LONG width, height;
+    char const *x, *y;
+  } const cases[] = {
+      {600, 4959, 7015, "5952.0", "8418.0"},
+      {300, 2479, 3507, "5952.0", "8416.8"},
+      {1200, 9919, 14030, "5952.0", "8418.0"},
+      {600, 0, 1, "1.2", "1.2"},
+  };
+  PDEV* p = Device();
+  ASSERT_NE(p, nullptr);
+  for (Case const& c : cases) {
+    p->dpi = c.dpi;
+    p->printWidth = c.width;
+    p->printHeight = c.height;
+    for (auto const& header : {bGL2OutputHeader, bGL2OutputSimpleHeader}) {
+      pcl::Stream const s = Capture(p, header);
+      ASSERT_NE(s.First("*c", 'X'), nullptr) << c.dpi;
+      ASSERT_NE(s.First("*c", 'Y'), nullptr) << c.dpi;
+      EXPECT_EQ(s.First("*c", 'X')->value, c.x) << c.dpi;
+      EXPECT_EQ(s.First("*c", 'Y')->value, c.y) << c.dpi;
+    }
+  }
+}
+
+// A poster sheet holds one tile: its picture frame is the tile's printable area, the form's,
+// not that of the whole enlarged page.
+TEST_F(GL2HeaderTest, PosterFrameIsOneTile) {
+  for (bool const landscape : {false, true}) {
+    PDEV* p = Device([&](QVDEVMODE& dm) {
+      dm.dm.dmFields |= DM_ORIENTATION;
+      dm.dm.dmOrientation = landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+      dm.priv.dwFinishingMode = 2;
+      dm.priv.dwPosterPieces = 4;
+    });
+    ASSERT_NE(p, nullptr);
+    PaperExtent page{};
+    ASSERT_TRUE(GetInternlPaperPageSize(p->model, SearchPaper(p->model, JobPaper(p)), 1, &page));
+    if (landscape) std::swap(page.width, page.length);
+    p->pageCount = 1;
+    pcl::Stream const s = Capture(p, bGL2OutputMultiHeader);
+    ASSERT_NE(s.First("*c", 'X'), nullptr);
+    ASSERT_NE(s.First("*c", 'Y'), nullptr);
+    // Tenths of a decipoint; the width counts one pixel more.
+    auto tenths = [&](LONG length300) { return double(length300 * p->dpi / 300 * 7200 / p->dpi) / 10; };
+    EXPECT_DOUBLE_EQ(s.First("*c", 'X')->Number(), tenths(page.width) + 720.0 / p->dpi) << landscape;
+    EXPECT_DOUBLE_EQ(s.First("*c", 'Y')->Number(), tenths(page.length)) << landscape;
+  }
+}
+
+// The gutter lies on the binding edge of a sheet side: every cell of an n-up side moves by
+// the same shift, and the two sides of a duplex sheet differ.
+TEST_F(GL2HeaderTest, NupGutterFollowsTheSheetSide) {
+  for (int edge = 1; edge <= 4; ++edge) {
+    PDEV* p = Device([](QVDEVMODE& dm) { dm.dm.dmFields |= DM_DUPLEX; });
+    ASSERT_NE(p, nullptr);
+    p->devmode.dm.dmDuplex = 2;
+    p->devmode.priv.dwNupColumns = 2;
+    p->devmode.priv.dwNupRows = 1;
+    p->devmode.priv.wBandWidth = 254;
+    auto shift = [&](DWORD page) {
+      p->pageCount = page;
+      p->sheetPages = (page - 1) % 2;
+      p->devmode.priv.wBandArea = SHORT(edge);
+      POINTL const plain = pcl_offset(p);
+      p->devmode.priv.wBandArea = SHORT(0x10 | edge);
+      POINTL const moved = pcl_offset(p);
+      return std::pair{moved.x - plain.x, moved.y - plain.y};
+    };
+    EXPECT_EQ(shift(1), shift(2)) << edge;
+    EXPECT_EQ(shift(3), shift(4)) << edge;
+    EXPECT_NE(shift(1), shift(3)) << edge;
   }
 }
 
