@@ -15,6 +15,7 @@
 #include <limits>
 
 #include "chart_fakes.h"
+#include "chart_frame_fixture.h"
 #include "quirlo/presentation/qt/chart_style.h"
 #include "quirlo/presentation/qt/note_list_box.h"
 
@@ -23,15 +24,8 @@ namespace {
 
 using testing::FakeChartClock;
 
-struct FrameFixture {
-  GRAPH_CFG cfg{};
-  acquisition::TAcquisitionState state;
-  TChartShared shared;
-  FakeChartClock clock;
-  TChartFrame frame{cfg, state, shared, nullptr, &clock};
-
+struct FrameFixture : testing::ChartFrameFixture {
   FrameFixture() {
-    shared.firstTick = false;
     frame.resize(824, 633);
     frame.show();
     QApplication::processEvents();
@@ -40,8 +34,7 @@ struct FrameFixture {
     for (int k = 0; k < n; ++k) {
       acquisition::TChannelValueArray v{};
       for (int i = 0; i < kChartSeriesCount; ++i) v[i] = std::sin(k / 10.0) * (i + 1);
-      state.ChannelValue.Publish(v);
-      frame.ChartTick();
+      Tick(v);
       clock.Advance(ms);
     }
     frame.Plot()->replot();

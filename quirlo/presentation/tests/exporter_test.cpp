@@ -11,7 +11,7 @@
 #include <qcustomplot.h>
 
 #include "../../platform/tests/temp_dir.h"
-#include "chart_fakes.h"
+#include "chart_frame_fixture.h"
 #include "quirlo/presentation/qt/chart_frame.h"
 
 namespace quirlo::presentation {
@@ -20,13 +20,8 @@ namespace {
 using quirlo::testing::ReadFileBytes;
 using quirlo::testing::TempDir;
 
-struct ExporterFixture {
+struct ExporterFixture : testing::ChartFrameFixture {
   TempDir dir;
-  GRAPH_CFG cfg{};
-  acquisition::TAcquisitionState state;
-  TChartShared shared;
-  testing::FakeChartClock clock;
-  TChartFrame frame{cfg, state, shared, nullptr, &clock};
   ScriptedUiService ui;
   double taggedX = 0.0;
   TExporter exporter{ui,
@@ -37,7 +32,6 @@ struct ExporterFixture {
                       [this] { return dir.path(); }}};
 
   ExporterFixture() {
-    shared.firstTick = false;
     cfg.Series[2].Active = 1;  // traces 1 and 3
     frame.ApplySettings();
     frame.resize(600, 400);
@@ -45,8 +39,7 @@ struct ExporterFixture {
     for (int k = 0; k < 20; ++k) {
       acquisition::TChannelValueArray v{};
       for (int i = 0; i < kChartSeriesCount; ++i) v[i] = k + i / 4.0;
-      state.ChannelValue.Publish(v);
-      frame.ChartTick();
+      Tick(v);
       if (k == 15) taggedX = frame.LastX();
       clock.Advance(1000);
     }

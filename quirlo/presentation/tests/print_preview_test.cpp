@@ -16,7 +16,7 @@
 #include <qcustomplot.h>
 
 #include "../../platform/tests/temp_dir.h"
-#include "chart_fakes.h"
+#include "chart_frame_fixture.h"
 #include "quirlo/presentation/chart_export.h"
 #include "quirlo/presentation/qt/chart_frame.h"
 
@@ -26,28 +26,21 @@ namespace {
 using quirlo::testing::ReadFileBytes;
 using quirlo::testing::TempDir;
 
-struct PreviewFixture {
+struct PreviewFixture : testing::ChartFrameFixture {
   TempDir dir;
-  GRAPH_CFG cfg{};
-  acquisition::TAcquisitionState state;
-  TChartShared shared;
-  testing::FakeChartClock clock;
-  TChartFrame frame{cfg, state, shared, nullptr, &clock};
   ScriptedUiService ui;
   std::vector<bool> running;
   TPPreview preview{ui, {[this](bool on) { running.push_back(on); }, [this] { return dir.path(); }}};
   std::vector<double> keys;
 
   PreviewFixture() {
-    shared.firstTick = false;
     frame.Logic().Record().Points = 3000;  // the window keeps all 2500 samples
     frame.resize(700, 450);
     frame.show();
     for (int k = 0; k < 2500; ++k) {
       acquisition::TChannelValueArray v{};
       v[0] = std::sin(k / 50.0);
-      state.ChannelValue.Publish(v);
-      frame.ChartTick();
+      Tick(v);
       keys.push_back(clock.now);
       clock.Advance(100);
     }
