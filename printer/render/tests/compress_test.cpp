@@ -181,29 +181,13 @@ TEST(RowEncoders, EveryResultDecodesToItsRow) {
 }
 
 // A raster device with a document open on a printer whose port is a file.
-class BlockTest : public RenderTest {
+class BlockTest : public RasterDocumentTest {
  protected:
+  BlockTest() : RasterDocumentTest(u"blocks") {}
   void SetUp() override {
-    RenderTest::SetUp();
-    printer_ = AddPrinter(u"blocks", kModel3300);
-    p_ = Enable(printer_, nullptr);
-    ASSERT_NE(p_, nullptr);
-    DOC_INFO_1W doc{nullptr, nullptr, nullptr};
-    ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
-    SURFOBJ so = SurfaceOf(p_);
-    p_->raster = TRUE;
-    ASSERT_TRUE(DrvStartDoc(&so, nullptr, 1));
+    RasterDocumentTest::SetUp();
     ASSERT_EQ(p_->commandSize, kRasterCommandSize);
     WriteString(p_, "\x1b&u600D\x1b*t600R\x1b*r-3U");
-  }
-  void TearDown() override {
-    if (p_) DrvDisablePDEV(reinterpret_cast<DHPDEV>(p_));
-    RenderTest::TearDown();
-  }
-  std::string Delivered() {
-    EXPECT_TRUE(FlushBuffer(p_));
-    EndDocPrinter(printer_);
-    return win32::test::MachineRoot::read_file(PortFile(u"blocks"));
   }
 
   // One band as the raster path sends it: framing, then every row's three planes against the
@@ -225,9 +209,6 @@ class BlockTest : public RenderTest {
     ASSERT_TRUE(pcl_data(p_));
     ASSERT_TRUE(WriteString(p_, "\x1b*r0C"));
   }
-
-  HANDLE printer_ = nullptr;
-  PDEV* p_ = nullptr;
 };
 
 std::vector<pcl::Token const*> Blocks(pcl::Stream const& s) { return s.Find("*b", 'W'); }

@@ -43,31 +43,9 @@ TEST(Sprintf, NeverWritesPastItsBuffer) {
 }
 
 // A device with a document started on a printer whose port is a file.
-class OutputTest : public RenderTest {
+class OutputTest : public RasterDocumentTest {
  protected:
-  void SetUp() override {
-    RenderTest::SetUp();
-    printer_ = AddPrinter(u"out", kModel3300);
-    p_ = Enable(printer_, nullptr);
-    ASSERT_NE(p_, nullptr);
-    DOC_INFO_1W doc{nullptr, nullptr, nullptr};
-    ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
-    SURFOBJ so = SurfaceOf(p_);
-    p_->raster = TRUE;  // a raster document needs no surface to start
-    ASSERT_TRUE(DrvStartDoc(&so, nullptr, 1));
-  }
-  void TearDown() override {
-    if (p_) DrvDisablePDEV(reinterpret_cast<DHPDEV>(p_));
-    RenderTest::TearDown();
-  }
-  std::string Delivered() {
-    EXPECT_TRUE(FlushBuffer(p_));
-    EndDocPrinter(printer_);
-    return win32::test::MachineRoot::read_file(PortFile(u"out"));
-  }
-
-  HANDLE printer_ = nullptr;
-  PDEV* p_ = nullptr;
+  OutputTest() : RasterDocumentTest(u"out") {}
 };
 
 TEST_F(OutputTest, CommandsOfOneGroupShareTheirPrefix) {

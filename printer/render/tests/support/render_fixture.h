@@ -10,6 +10,7 @@
 #pragma once
 
 #include <enable.h>
+#include <output.h>
 #include <pdev.h>
 
 #include <keld/data_layer.h>
@@ -59,6 +60,40 @@ class RenderTest : public win32::test::MachineRootTest {
  private:
   std::filesystem::path driver_;
   std::vector<HANDLE> printers_;
+};
+
+// A raster device of the CP-3300D with a document started on a printer whose port is the
+// file <root>/<name>.prn; Delivered() ends the document and reads what reached the port.
+class RasterDocumentTest : public RenderTest {
+ protected:
+  explicit RasterDocumentTest(std::u16string name) : name_(std::move(name)) {}
+  void SetUp() override {
+    RenderTest::SetUp();
+    printer_ = AddPrinter(name_, kModel3300);
+    p_ = Enable(printer_, nullptr);
+    ASSERT_NE(p_, nullptr);
+    DOC_INFO_1W doc{nullptr, nullptr, nullptr};
+    ASSERT_NE(StartDocPrinterW(printer_, 1, reinterpret_cast<LPBYTE>(&doc)), 0u);
+    SURFOBJ so{};
+    so.dhpdev = reinterpret_cast<DHPDEV>(p_);
+    p_->raster = TRUE;  // a raster document needs no surface to start
+    ASSERT_TRUE(DrvStartDoc(&so, nullptr, 1));
+  }
+  void TearDown() override {
+    if (p_) DrvDisablePDEV(reinterpret_cast<DHPDEV>(p_));
+    RenderTest::TearDown();
+  }
+  std::string Delivered() {
+    EXPECT_TRUE(FlushBuffer(p_));
+    EndDocPrinter(printer_);
+    return win32::test::MachineRoot::read_file(PortFile(name_));
+  }
+
+  HANDLE printer_ = nullptr;
+  PDEV* p_ = nullptr;
+
+ private:
+  std::u16string name_;
 };
 
 // Decoded PJL lines or commands: whether one is there, and how many start with `prefix`.
